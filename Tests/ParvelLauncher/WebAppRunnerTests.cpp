@@ -259,6 +259,9 @@ TEST(IsolatedWebAppRunner, AfterAFailedStartPageTheWindowStaysUsable)
     runner.webView()->page()->toPlainText([&](const QString &text) { pageText = text; });
     ASSERT_TRUE(waitUntil([&] { return pageText.has_value(); }));
     EXPECT_EQ(pageText->trimmed(), QString());
+    // The picture waits for the window's frame to be fitted into the screen, a moment after it shows.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_TRUE(waitUntil([&] { return area.contains(runner.mainWindow()->frameGeometry()); }));
     EXPECT_FALSE(Screenshots::save(runner.mainWindow()->grab().toImage(), u"ParvelLauncher"_s, u"WebAppAfterFailedStart"_s).isEmpty());
 
     typeAddress(runner, server.url(QStringLiteral("/Recovered")));

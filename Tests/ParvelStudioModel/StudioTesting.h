@@ -32,6 +32,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -438,7 +439,8 @@ protected:
         return FixtureApps::launches(FixtureApps::defaultRecordFolder(clone.shortcutBundlePath));
     }
     CloneInstance build(const QString &name) { return build(name, app); }
-    CloneInstance build(const QString &name, const QString &source)
+    // `profile`: the clone's data folder; by default one under ParvelData named with its random id.
+    CloneInstance build(const QString &name, const QString &source, const std::optional<QString> &profile = std::nullopt)
     {
         CloneCreateSpec request;
         request.kind = CloneKind::appInstance;
@@ -446,6 +448,7 @@ protected:
         request.sourceAppPath = source;
         request.outputDirectory = home.filePath(u"Apps"_s);
         request.withDesktopEntry = false;
+        request.customProfileDirectory = profile;
         m_built.append(
             CloneBundleBuilder::createClone(request, home.filePath(u"ParvelData"_s), runtimeRoot, home.filePath(u"Thumbnails"_s)));
         return m_built.last();

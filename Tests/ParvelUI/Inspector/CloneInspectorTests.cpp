@@ -91,11 +91,14 @@ protected:
     // The store with an app clone and a web app, and a model over it.
     CloneStudioViewModel &modelWithClones()
     {
+        // Fixed ids: a web app's launch command names its store by id, and the pictures show it.
         CloneInstance app = cloneNamed(u"Slack Work"_s);
+        app.id = QUuid(u"c2000000-0000-4000-8000-000000000001"_s);
         app.notes = u"<b>not bold</b> & more"_s;
         app.profileDirectoryPath = home.filePath(u"ParvelData/Slack Work"_s);
         app.strategy = IsolationStrategy::electronProfile;
         CloneInstance web = cloneNamed(u"Notion Web"_s, CloneKind::webApp);
+        web.id = QUuid(u"c2000000-0000-4000-8000-000000000002"_s);
         web.webURL = u"https://notion.so"_s;
         web.profileDirectoryPath = home.filePath(u"ParvelData/Notion Web"_s);
         ParvelStore(ParvelPaths::appSupportRoot()).saveClones({app, web});

@@ -170,6 +170,20 @@ protected:
                 messages.prepend(entry.message);
         return messages;
     }
+    // The fixture store with ids of this test's own: the studio keeps runtime records in the
+    // user's one runtime folder, which this test's twin on the other server uses beside it, and
+    // a record under a shared id would be the other's clone running, or stopped by its keys.
+    static FixtureStore writeOwnFixtureStore()
+    {
+        ParvelStore store(ParvelPaths::appSupportRoot());
+        FixtureStore fixture = writeFixtureStore(store);
+        for (CloneInstance &clone : fixture.clones)
+            clone.id = QUuid::createUuid();
+        fixture.group.cloneIDs = {fixture.clones[0].id, fixture.clones[1].id};
+        store.saveClones(fixture.clones);
+        store.saveGroups({fixture.group});
+        return fixture;
+    }
     // A process the clone's runtime record names, so the studio sees the clone running.
     std::unique_ptr<TestProcess> runAs(const CloneInstance &clone)
     {
@@ -202,8 +216,7 @@ bool hasExited(TestProcess &process)
 
 TEST_F(StudioProgramOnX11, OneWindowOfTheStudiosSizeTakesTheStopAllKeys)
 {
-    ParvelStore store(ParvelPaths::appSupportRoot());
-    const FixtureStore fixture = writeFixtureStore(store);
+    const FixtureStore fixture = writeOwnFixtureStore();
     const auto running = runAs(fixture.clones[0]);
     startStudio();
 
@@ -234,8 +247,7 @@ TEST_F(StudioProgramOnX11, OneWindowOfTheStudiosSizeTakesTheStopAllKeys)
 
 TEST_F(StudioProgramOnX11, ASecondStartHandsItsArgumentsToTheFirst)
 {
-    ParvelStore store(ParvelPaths::appSupportRoot());
-    writeFixtureStore(store);
+    writeOwnFixtureStore();
     QProcess &first = startStudio();
     xcb_window_t window = 0;
     ASSERT_TRUE(within([&] { return (window = studioWindow()) != 0; }));
@@ -338,8 +350,7 @@ TEST_F(StudioProgramOnX11, WithoutASessionBusAndWithABrokenStoreTheStudioStillSt
 // one than as it is. Pictures of each under the build's screenshots.
 TEST_F(StudioProgramOnX11, StartsInTheSystemsPackLanguage)
 {
-    ParvelStore store(ParvelPaths::appSupportRoot());
-    writeFixtureStore(store);
+    writeOwnFixtureStore();
     // The window's blocks without their words: small and grey.
     const auto shape = [](const QImage &image) {
         return image.scaled(66, 42, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_Grayscale8);

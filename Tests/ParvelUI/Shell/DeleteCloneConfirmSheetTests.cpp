@@ -95,10 +95,11 @@ protected:
     }
 
     // A clone of the fixture application with three profile files, a link that must not count
-    // and a 2,048-byte preview icon.
+    // and a 2,048-byte preview icon. Its data folder is named by the test, not by its random
+    // id, so the pictures show the same path on every run.
     CloneInstance furnished(const QString &name)
     {
-        CloneInstance clone = build(name);
+        CloneInstance clone = build(name, app, home.filePath(u"ParvelData/"_s + name));
         before = CloneProcessCoordinator::calculateStorageBreakdown(clone);
         Platform::writeFileAtomically(clone.profileDirectoryPath + u"/a"_s, QByteArray(1500, 'a'));
         Platform::writeFileAtomically(clone.profileDirectoryPath + u"/d/b"_s, QByteArray(2500, 'b'));

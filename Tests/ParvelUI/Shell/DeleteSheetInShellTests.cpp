@@ -23,10 +23,12 @@ protected:
         settle();
     }
 
-    CloneInstance createWithTool(const QString &name)
+    // `more`: the tool's further options.
+    CloneInstance createWithTool(const QString &name, const QStringList &more = {})
     {
         const VantoProcessResult created = TestPrograms::run(
-            u"parvel-cli"_s, {u"create"_s, app, u"--name"_s, name, u"--output"_s, home.filePath(u"Apps"_s), u"--no-dock"_s});
+            u"parvel-cli"_s,
+            QStringList{u"create"_s, app, u"--name"_s, name, u"--output"_s, home.filePath(u"Apps"_s), u"--no-dock"_s} + more);
         EXPECT_EQ(created.exitCode, 0) << created.stderrString().toStdString();
         const std::optional<CloneInstance> clone = ParvelStore(ParvelPaths::appSupportRoot()).findClone(name);
         EXPECT_TRUE(clone);
@@ -60,7 +62,8 @@ protected:
 
 TEST_F(DeleteThroughShell, ThePendingCloneGetsItsConfirmationSheetWhichEndsTheRequestWhenDismissed)
 {
-    const CloneInstance clone = createWithTool(u"Mail"_s);
+    // A data folder named here, not by the clone's random id: the picture shows its path.
+    const CloneInstance clone = createWithTool(u"Mail"_s, {u"--data-dir"_s, home.filePath(u"ParvelData/Mail"_s)});
     showWindow();
     model->setPendingDeleteClone(clone);
     QPointer<DeleteCloneConfirmSheet> sheet = measuredSheet();

@@ -37,6 +37,7 @@ protected:
         ParvelStore store(ParvelPaths::appSupportRoot());
         fixture = writeFixtureStore(store);
         engine = std::make_shared<ScriptedEngine>();
+        clock = std::make_shared<FakeClock>(); // the reports' durations in the pictures
         makeModel();
         window = std::make_unique<QMainWindow>();
         view = new MainCloneStudioView(*model, VantoProductPalette::deepCobalt);

@@ -52,6 +52,7 @@ protected:
         fixture.clones[0].sourceAppPath = FixtureApps::make(home.filePath(u"Apps"_s), FixtureApps::plain(u"Slack"_s));
         store.saveClones(fixture.clones);
         engine = std::make_shared<ScriptedEngine>();
+        clock = std::make_shared<FakeClock>(); // the import report's times in the pictures
         makeModel();
         // The first look at the clones' files, as the studio's start makes it.
         EXPECT_TRUE(finishes(model->refreshProfileSizes()));

@@ -6,11 +6,14 @@
 #include "VantoKit/Chrome/VantoVersionAndLogsView.h"
 #include "VantoKit/Chrome/VantoVersionBadgeButton.h"
 #include "VantoKit/Chrome/VantoVersionLogsViewState.h"
+#include "VantoKit/Foundation/Logging/VantoLogEntry.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <memory>
 #include <optional>
@@ -59,15 +62,27 @@ ProbeCommands::ShownView versionPanel(const QStringList &options)
     auto log = std::make_shared<PanelLog>();
     log->logger = std::make_unique<VantoAppLogger>(appName, log->folder.path(), 2 * 1024 * 1024, 5,
                                                    [version] { return version; });
-    for (const QString &line : ProbeCommands::options(options, u"--log"_s)) {
-        const QStringList parts = line.split(u'|');
+    // The entries go straight into the log, a second apart from a fixed moment: the logger
+    // would stamp them with the time of the run, and a picture of the panel would change with it.
+    const QStringList lines = ProbeCommands::options(options, u"--log"_s);
+    QFile file(log->logger->currentLogFile());
+    if (!lines.isEmpty() && !file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        fail(u"could not write the log: "_s + file.fileName());
+        return {};
+    }
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        const QStringList parts = lines.at(index).split(u'|');
         const std::optional<VantoLogLevel> level = parts.size() >= 3 ? parseLevel(parts.at(0)) : std::nullopt;
         if (!level) {
-            fail(u"--log needs LEVEL|CATEGORY|MESSAGE: "_s + line);
+            fail(u"--log needs LEVEL|CATEGORY|MESSAGE: "_s + lines.at(index));
             return {};
         }
-        log->logger->log(*level, parts.at(1), parts.mid(2).join(u'|'));
+        const VantoLogEntry entry{QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
+                                  u"2024-05-01T12:%1:%2.000Z"_s.arg(index / 60, 2, 10, u'0').arg(index % 60, 2, 10, u'0'),
+                                  *level, parts.at(1), parts.mid(2).join(u'|'), version.shortVersion, version.buildNumber};
+        file.write(entry.encodedLine() + '\n');
     }
+    file.close();
 
     std::function<void()> onClose;
     if (flag(options, u"--with-close"_s))
