@@ -4,6 +4,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -36,6 +37,23 @@ const QUuid &keptIdOf(const Entry &entry)
 template <class Entry, class IsOf, class Make>
 QList<Entry> takenOverOrMade(const QList<CloneInstance> &clones, QList<Entry> earlier, IsOf isOf, Make make)
 {
+    // One clone taken out or put in (a delete, a create), the others in their order: the list
+    // is changed in place, not made anew in fresh memory, whose every page is a fault here.
+    if (earlier.isDetached() && (earlier.size() == clones.size() + 1 || earlier.size() + 1 == clones.size())) {
+        const bool takenOut = earlier.size() > clones.size();
+        qsizetype at = 0;
+        while (at < clones.size() && at < earlier.size() && keptIdOf(earlier.at(at)) == clones.at(at).id)
+            ++at;
+        bool restShifted = true;
+        for (qsizetype i = at; restShifted && i + 1 < std::max(earlier.size(), clones.size()); ++i)
+            restShifted = takenOut ? keptIdOf(earlier.at(i + 1)) == clones.at(i).id : keptIdOf(earlier.at(i)) == clones.at(i + 1).id;
+        if (restShifted) {
+            if (takenOut)
+                earlier.removeAt(at);
+            else
+                earlier.insert(at, make(clones.at(at)));
+        }
+    }
     const auto sameClones = [&] {
         for (qsizetype i = 0; i < clones.size(); ++i)
             if (keptIdOf(earlier.at(i)) != clones.at(i).id)
