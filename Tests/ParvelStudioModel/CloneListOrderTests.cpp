@@ -194,10 +194,11 @@ TEST_F(StudioTest, TheFourSortsAreStable)
     EXPECT_EQ(studio.storageBreakdown(QUuid::createUuid()).totalBytes(), 0u);
 }
 
-// A change to one clone's fact moves that clone alone; wherever it goes, the list is in the
-// order a stable sort of the whole list gives, ties kept in the stored order. Changes drawn at
-// random (the same each run) over few distinct values, so that ties are common.
-TEST_F(StudioTest, OneClonesChangeMovesItWhereASortOfAllPutsIt)
+// A change to a few clones' facts (a star, or a save that brought several) moves those clones
+// alone, the list not sorted again; wherever they go, the list is in the order a stable sort of
+// the whole list gives, ties kept in the stored order. Changes drawn at random (the same each
+// run) over few distinct values, so that ties are common.
+TEST_F(StudioTest, AFewClonesChangesMoveThemWhereASortOfAllPutsThem)
 {
     QRandomGenerator random(80);
     const QStringList names{u"alpha"_s, u"Beta"_s, u"beta"_s, u"Gamma"_s};
@@ -220,13 +221,17 @@ TEST_F(StudioTest, OneClonesChangeMovesItWhereASortOfAllPutsIt)
         SCOPED_TRACE(int(order));
         studio.setClones(clones);
         studio.setSortOrder(order);
+        studio.filteredPositions();
+        const quint64 sorted = studio.ordersSorted();
         for (int step = 0; step < 60; ++step) {
-            CloneInstance &changed = clones[random.bounded(int(clones.size()))];
-            switch (random.bounded(4)) {
-            case 0: changed.isFavorite = !changed.isFavorite; break;
-            case 1: changed.name = names.at(random.bounded(4)); break;
-            case 2: changed.lastLaunchedAt = day(1 + random.bounded(6)); break;
-            default: changed.createdAt = day(1 + random.bounded(4)); break;
+            for (int changes = 1 + random.bounded(3); changes > 0; --changes) {
+                CloneInstance &changed = clones[random.bounded(int(clones.size()))];
+                switch (random.bounded(4)) {
+                case 0: changed.isFavorite = !changed.isFavorite; break;
+                case 1: changed.name = names.at(random.bounded(4)); break;
+                case 2: changed.lastLaunchedAt = day(1 + random.bounded(6)); break;
+                default: changed.createdAt = day(1 + random.bounded(4)); break;
+                }
             }
             studio.setClones(clones);
             QList<CloneInstance> expected;
@@ -234,6 +239,7 @@ TEST_F(StudioTest, OneClonesChangeMovesItWhereASortOfAllPutsIt)
                 expected.append(clones.at(position));
             ASSERT_EQ(idsOf(studio.filteredClones()), idsOf(expected)) << "step " << step;
         }
+        EXPECT_EQ(studio.ordersSorted(), sorted);
     }
 }
 

@@ -36,13 +36,15 @@ TEST_F(StudioTest, TotalsCountTheClonesOfTheList)
 // before the change it takes over.
 TEST(CloneFootprints, AreTakenOverOnlyWhereTheRecordStayedTheSame)
 {
-    const auto fields = [](const QList<CloneFootprint> &footprints) {
+    const auto fields = [](const CloneFootprints &footprints) {
         QStringList seen;
-        for (const CloneFootprint &f : footprints)
+        for (const auto &kept : footprints) {
+            const CloneFootprint &f = *kept;
             seen.append(QStringList{f.id.toString(), f.name, QString::number(int(f.kind)), f.sourceAppPath, f.shortcutBundlePath,
                                     f.shortcutBundleIdentifier, f.profileDirectoryPath, f.previewIconPath,
                                     QString::number(f.environmentVariables.size())}
                             .join(u'|'));
+        }
         return seen;
     };
     QList<CloneInstance> before;
@@ -73,6 +75,6 @@ TEST(CloneFootprints, AreTakenOverOnlyWhereTheRecordStayedTheSame)
     for (const auto &[change, apply] : cases) {
         QList<CloneInstance> after = before;
         apply(after);
-        EXPECT_EQ(fields(CloneFootprint::of(after, CloneFootprint::of(before))), fields(CloneFootprint::of(after))) << change;
+        EXPECT_EQ(fields(footprintsOf(after, footprintsOf(before))), fields(footprintsOf(after))) << change;
     }
 }

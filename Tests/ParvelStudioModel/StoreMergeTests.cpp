@@ -432,13 +432,19 @@ TEST_F(StudioSaves, ALaunchBesideAnotherWriterPublishesOnlyWhatChanged)
 // reload of another writer's change look at the profile paths they bring (to tell whether the
 // migration banner shows), never at every clone's, with 100 clones as with 10,000; and a star
 // or a launch makes again in place what is kept per clone (the facts the counts and banner
-// read, the footprints a look at every clone takes), never a new list of them all.
+// read, the footprints a look at every clone takes), never a new list of them all; and the
+// footprints made after each change, a delete too, are those of the records it touched.
 TEST_F(StudioSaves, AChangeLooksOnlyAtTheProfilePathsItBrings)
 {
     struct Looked {
         quint64 star = 0;
         quint64 launch = 0;
         quint64 reload = 0;
+        quint64 footprintsMadeByStar = 0;
+        quint64 footprintsMadeByLaunch = 0;
+        quint64 footprintsMadeByDelete = 0;
+        quint64 footprintsMadeByReload = 0;
+        bool footprintKeptByDelete = false;
         quint64 listsMadeByStar = 0;
         quint64 listsMadeByLaunch = 0;
         quint64 listsMadeByStarWhileSearching = 0;
@@ -474,6 +480,8 @@ TEST_F(StudioSaves, AChangeLooksOnlyAtTheProfilePathsItBrings)
         const auto since = [&] { return studio.profilePathsLookedAt() - std::exchange(before, studio.profilePathsLookedAt()); };
         quint64 listsBefore = studio.cloneListsMade();
         const auto listsSince = [&] { return studio.cloneListsMade() - std::exchange(listsBefore, studio.cloneListsMade()); };
+        quint64 footprintsBefore = studio.footprintsMade();
+        const auto footprintsSince = [&] { return studio.footprintsMade() - std::exchange(footprintsBefore, studio.footprintsMade()); };
 
         // While a look at every clone still holds the footprints on its worker, a star and the
         // next look share them rather than copy them.
@@ -494,6 +502,7 @@ TEST_F(StudioSaves, AChangeLooksOnlyAtTheProfilePathsItBrings)
         EXPECT_TRUE(savesLand());
         lookAtAll();
         looked.listsMadeByStar = listsSince();
+        looked.footprintsMadeByStar = footprintsSince();
 
         EXPECT_TRUE(finishes(studio.launchClone(studio.clones().at(1))));
         shown();
@@ -501,6 +510,7 @@ TEST_F(StudioSaves, AChangeLooksOnlyAtTheProfilePathsItBrings)
         EXPECT_TRUE(savesLand());
         lookAtAll();
         looked.listsMadeByLaunch = listsSince();
+        looked.footprintsMadeByLaunch = footprintsSince();
 
         // With a search on show, the star's list is searched again; only its text is made again.
         studio.setSearchQuery(u"clone"_s);
@@ -524,11 +534,34 @@ TEST_F(StudioSaves, AChangeLooksOnlyAtTheProfilePathsItBrings)
         EXPECT_EQ(shown(), std::tuple(count / 10 + 1, count + 1 - (count + 2) / 3, (count + 2) / 3));
         looked.reload = since();
         EXPECT_TRUE(savesLand());
+        lookAtAll();
+        looked.footprintsMadeByReload = footprintsSince();
+
+        // A delete while a look holds the footprints: the list made without the clone takes
+        // the others' over, the very same ones.
+        const CloneFootprint *last = studio.footprints().last().get();
+        holding->toHold = 1;
+        const StudioTask lookDuringDelete = studio.refreshRuntimeStatuses();
+        EXPECT_TRUE(eventuallyWithEvents([&] { return holding->held == 1; }));
+        EXPECT_TRUE(finishes(studio.deletionActions().executeDeleteClone(studio.clones().at(count / 5), false, std::nullopt)));
+        holding->letOneGo();
+        EXPECT_TRUE(finishes(lookDuringDelete));
+        EXPECT_TRUE(savesLand());
+        lookAtAll();
+        EXPECT_EQ(studio.clones().size(), count);
+        looked.footprintsMadeByDelete = footprintsSince();
+        looked.footprintKeptByDelete = studio.footprints().last().get() == last;
         model.reset();
         return looked;
     };
     for (const int count : {100, 10'000}) {
         const Looked looked = lookedAt(count);
+        EXPECT_EQ(looked.footprintsMadeByStar, 0u) << count;
+        EXPECT_EQ(looked.footprintsMadeByLaunch, 0u) << count;
+        EXPECT_EQ(looked.footprintsMadeByDelete, 0u) << count;
+        EXPECT_TRUE(looked.footprintKeptByDelete) << count;
+        // The moved clone's and the added one's.
+        EXPECT_EQ(looked.footprintsMadeByReload, 2u) << count;
         EXPECT_EQ(looked.star, 0u) << count;
         EXPECT_EQ(looked.launch, 0u) << count;
         EXPECT_EQ(looked.reload, 2u) << count;

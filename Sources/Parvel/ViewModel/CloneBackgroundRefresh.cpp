@@ -56,10 +56,10 @@ StudioTask CloneBackgroundRefresh::refreshAllRuntimeStatuses()
     // that is done on the worker, against the statuses the model has now.
     const auto work = runOnWorker(
         [engine, footprints = m_model.footprints(), root = m_runtimeRoot, before = m_runtimeStatuses] {
-            const QList<CloneRuntimeStatus> found = engine->runtimeStatuses(CloneFootprint::records(footprints), root);
+            const QList<CloneRuntimeStatus> found = engine->runtimeStatuses(recordsOf(footprints), root);
             StatusRefresh refresh;
             for (qsizetype i = 0; i < footprints.size() && i < found.size(); ++i)
-                refresh.statuses.insert(footprints.at(i).id, found.at(i));
+                refresh.statuses.insert(footprints.at(i)->id, found.at(i));
             refresh.running = runningIn(refresh.statuses);
             refresh.changed = refresh.statuses != before;
             refresh.runningChanged = refresh.changed && refresh.running != runningIn(before);
@@ -84,12 +84,12 @@ StudioTask CloneBackgroundRefresh::refreshAllRuntimeStatuses()
 
 // A clone or two, as a launch or a stop looks at its clone: the others' statuses are neither
 // copied nor compared, and those looked at are changed in place where they differ.
-StudioTask CloneBackgroundRefresh::refreshSomeRuntimeStatuses(QList<CloneFootprint> clones)
+StudioTask CloneBackgroundRefresh::refreshSomeRuntimeStatuses(CloneFootprints clones)
 {
     const quint64 generation = ++m_statusRefreshesStarted;
     const auto engine = m_services.engine;
     const auto work = runOnWorker(
-        [engine, clones, root = m_runtimeRoot] { return engine->runtimeStatuses(CloneFootprint::records(clones), root); },
+        [engine, clones, root = m_runtimeRoot] { return engine->runtimeStatuses(recordsOf(clones), root); },
         m_model.language());
     const EngineResult<QList<CloneRuntimeStatus>> result = co_await work;
     // A refresh that started later and has published already saw a newer world.
@@ -98,7 +98,7 @@ StudioTask CloneBackgroundRefresh::refreshSomeRuntimeStatuses(QList<CloneFootpri
         bool changed = false;
         bool runningChanged = false;
         for (qsizetype i = 0; i < clones.size() && i < result.value->size(); ++i) {
-            const QUuid &id = clones.at(i).id;
+            const QUuid &id = clones.at(i)->id;
             const CloneRuntimeStatus &status = result.value->at(i);
             // A stopped clone without a status is left without: it reads as stopped.
             const auto kept = m_runtimeStatuses.constFind(id);
@@ -165,14 +165,14 @@ StudioTask CloneBackgroundRefresh::refreshProfileSizes(std::optional<CloneIDSet>
     return refreshAllProfileSizes();
 }
 
-StudioTask CloneBackgroundRefresh::refreshSomeProfileSizes(QList<CloneFootprint> clones)
+StudioTask CloneBackgroundRefresh::refreshSomeProfileSizes(CloneFootprints clones)
 {
     const auto engine = m_services.engine;
     const auto work = runOnWorker(
         [engine, clones] {
             QList<CloneProcessCoordinator::StorageBreakdown> measured;
-            for (const CloneFootprint &clone : clones)
-                measured.append(engine->calculateStorageBreakdown(clone.record()));
+            for (const auto &clone : clones)
+                measured.append(engine->calculateStorageBreakdown(clone->record()));
             return measured;
         },
         m_model.language());
@@ -183,7 +183,7 @@ StudioTask CloneBackgroundRefresh::refreshSomeProfileSizes(QList<CloneFootprint>
     bool breakdownsChanged = false;
     bool sizesChanged = false;
     for (qsizetype i = 0; i < clones.size() && i < result.value->size(); ++i) {
-        const QUuid &id = clones.at(i).id;
+        const QUuid &id = clones.at(i)->id;
         const CloneProcessCoordinator::StorageBreakdown &breakdown = result.value->at(i);
         // One deleted meanwhile is not measured back.
         if (std::none_of(listed.cbegin(), listed.cend(), [&](const CloneInstance &c) { return c.id == id; }))
@@ -215,10 +215,10 @@ StudioTask CloneBackgroundRefresh::refreshAllProfileSizes()
             MeasuredSizes measured;
             measured.breakdowns.reserve(footprints.size());
             measured.sizes.reserve(footprints.size());
-            for (const CloneFootprint &clone : footprints) {
-                const CloneProcessCoordinator::StorageBreakdown breakdown = engine->calculateStorageBreakdown(clone.record());
-                measured.breakdowns.insert(clone.id, breakdown);
-                measured.sizes.insert(clone.id, breakdown.profileDataBytes);
+            for (const auto &clone : footprints) {
+                const CloneProcessCoordinator::StorageBreakdown breakdown = engine->calculateStorageBreakdown(clone->record());
+                measured.breakdowns.insert(clone->id, breakdown);
+                measured.sizes.insert(clone->id, breakdown.profileDataBytes);
             }
             measured.breakdownsChanged = measured.breakdowns != breakdowns;
             measured.sizesChanged = measured.sizes != sizes;
@@ -267,16 +267,16 @@ bool CloneBackgroundRefresh::isBundleMissing(const QUuid &cloneID) const
 
 StudioTask CloneBackgroundRefresh::refreshDockPinStates(std::optional<CloneIDSet> only)
 {
-    const QList<CloneFootprint> footprints = m_model.footprints(only);
+    const CloneFootprints footprints = m_model.footprints(only);
     const auto engine = m_services.engine;
     const auto work = runOnWorker(
         [engine, footprints] {
             CloneIDSet pinned;
             const DockPinService::DockState state = engine->dockState();
             if (state == DockPinService::DockState::available)
-                for (const CloneFootprint &clone : footprints)
-                    if (engine->isPinned(clone.record()))
-                        pinned.insert(clone.id);
+                for (const auto &clone : footprints)
+                    if (engine->isPinned(clone->record()))
+                        pinned.insert(clone->id);
             return std::pair(state, pinned);
         },
         m_model.language());
@@ -286,11 +286,11 @@ StudioTask CloneBackgroundRefresh::refreshDockPinStates(std::optional<CloneIDSet
         CloneIDSet pinned = result.value->second;
         if (only) {
             pinned = m_dockPinnedCloneIDs;
-            for (const CloneFootprint &clone : footprints)
-                if (result.value->second.contains(clone.id))
-                    pinned.insert(clone.id);
+            for (const auto &clone : footprints)
+                if (result.value->second.contains(clone->id))
+                    pinned.insert(clone->id);
                 else
-                    pinned.remove(clone.id);
+                    pinned.remove(clone->id);
         }
         setDockPinnedCloneIDs(std::move(pinned));
     }
@@ -308,7 +308,7 @@ void CloneBackgroundRefresh::setDockState(DockPinService::DockState state)
 
 void CloneBackgroundRefresh::updateTelemetryTicker()
 {
-    if (!m_isStudioWindowVisible || runningCount() == 0) {
+    if (!m_isStudioWindowVisible || m_model.runningCount() == 0) {
         ++m_telemetryGeneration; // the running loop, if any, ends at its next turn
         m_telemetryRefreshRunning = false;
         return;
@@ -326,7 +326,7 @@ StudioTask CloneBackgroundRefresh::runTelemetryTicker(quint64 generation)
         co_await pause;
         if (generation != m_telemetryGeneration)
             co_return; // cancelled meanwhile, or replaced by a newer loop
-        if (!m_isStudioWindowVisible || runningCount() == 0)
+        if (!m_isStudioWindowVisible || m_model.runningCount() == 0)
             break;
         refreshRuntimeStatuses();
     }

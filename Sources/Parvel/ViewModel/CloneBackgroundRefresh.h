@@ -61,7 +61,7 @@ public:
     quint64 statusesPublished() const { return m_statusesPublished; }
     // The clones the statuses say run, listed or not.
     const CloneIDSet &runningCloneIDs() const { return m_runningCloneIDs; }
-    // How many of the listed clones run.
+    // How many of the listed clones run, counted over the list: the model keeps the count.
     int runningCount() const;
 
     // Measures every clone's sizes on a worker, or only those of `only`, the others kept.
@@ -102,13 +102,13 @@ signals:
 
 private:
     StudioTask refreshAllRuntimeStatuses();
-    StudioTask refreshSomeRuntimeStatuses(QList<CloneFootprint> clones);
+    StudioTask refreshSomeRuntimeStatuses(CloneFootprints clones);
     void publishRuntimeStatuses(CloneRuntimeStatusMap statuses, CloneIDSet running, bool runningChanged);
     void setStorageBreakdowns(CloneStorageBreakdownMap breakdowns);
     void setProfileSizes(CloneProfileSizeMap sizes);
     // A clone or two: measured on the worker and put in place here, where copying the maps of
     // thousands of clones for them, or freeing the copies, would stall the window.
-    StudioTask refreshSomeProfileSizes(QList<CloneFootprint> clones);
+    StudioTask refreshSomeProfileSizes(CloneFootprints clones);
     StudioTask refreshAllProfileSizes();
     void updateTelemetryTicker();
     StudioTask runTelemetryTicker(quint64 generation);

@@ -2,17 +2,23 @@
 
 #include <utility>
 
-QList<CloneFootprint> CloneFootprint::of(const QList<CloneInstance> &clones, QList<CloneFootprint> earlier)
+CloneFootprints footprintsOf(const QList<CloneInstance> &clones, CloneFootprints earlier, quint64 *made)
 {
     return takenOverOrMade(
-        clones, std::move(earlier), [](const CloneFootprint &kept, const CloneInstance &clone) { return kept.isOf(clone); },
-        [](const CloneInstance &clone) { return of(clone); });
+        clones, std::move(earlier),
+        [](const std::shared_ptr<const CloneFootprint> &kept, const CloneInstance &clone) { return kept->isOf(clone); },
+        [made](const CloneInstance &clone) {
+            if (made)
+                ++*made;
+            return CloneFootprint::of(clone);
+        });
 }
 
-CloneFootprint CloneFootprint::of(const CloneInstance &clone)
+std::shared_ptr<const CloneFootprint> CloneFootprint::of(const CloneInstance &clone)
 {
-    return {clone.id, clone.name, clone.kind, clone.sourceAppPath, clone.shortcutBundlePath, clone.shortcutBundleIdentifier,
-            clone.profileDirectoryPath, clone.previewIconPath, clone.environmentVariables};
+    return std::make_shared<const CloneFootprint>(CloneFootprint{
+        clone.id, clone.name, clone.kind, clone.sourceAppPath, clone.shortcutBundlePath, clone.shortcutBundleIdentifier,
+        clone.profileDirectoryPath, clone.previewIconPath, clone.environmentVariables});
 }
 
 bool CloneFootprint::isOf(const CloneInstance &clone) const
@@ -38,11 +44,11 @@ CloneInstance CloneFootprint::record() const
     return clone;
 }
 
-QList<CloneInstance> CloneFootprint::records(const QList<CloneFootprint> &footprints)
+QList<CloneInstance> recordsOf(const CloneFootprints &footprints)
 {
     QList<CloneInstance> clones;
     clones.reserve(footprints.size());
-    for (const CloneFootprint &footprint : footprints)
-        clones.append(footprint.record());
+    for (const std::shared_ptr<const CloneFootprint> &footprint : footprints)
+        clones.append(footprint->record());
     return clones;
 }

@@ -11,14 +11,25 @@ namespace {
 
 // What a search looks in, lower-cased, each field apart from the next by a character no
 // typed search holds: a search matches a clone when it occurs in this text.
+// Put together first and lower-cased once, in place: a keystroke after the texts were let go
+// of makes tens of thousands, and a text per field was as many allocations again. Lower case
+// is taken character by character, so the whole is what its lower-cased fields would give.
 QString searchableText(const CloneInstance &clone)
 {
     constexpr QChar apart(u'\0');
-    QString text = clone.name.toLower();
-    for (const QString &field : {clone.sourceAppName, clone.notes, clone.webURL.value_or(QString()),
-                                 clone.iconStyle.badgeText, isolationStrategyNames.name(clone.strategy)})
-        text += apart + field.toLower();
-    return text;
+    const QString fields[] = {clone.name, clone.sourceAppName, clone.notes, clone.webURL.value_or(QString()),
+                              clone.iconStyle.badgeText, isolationStrategyNames.name(clone.strategy)};
+    qsizetype size = std::size(fields) - 1;
+    for (const QString &field : fields)
+        size += field.size();
+    QString text;
+    text.reserve(size);
+    for (const QString &field : fields) {
+        if (&field != fields)
+            text += apart;
+        text += field;
+    }
+    return std::move(text).toLower();
 }
 
 bool inSection(const CloneInstance &clone, CloneSidebarSection section, const CloneStudioViewModel &model)
@@ -48,18 +59,20 @@ std::optional<qsizetype> oneMoreAt(const QList<CloneOrderFact> &longer, const QL
     return at;
 }
 
-// Where the two lists, of the same length, differ, when they differ at one place alone.
-std::optional<qsizetype> onlyDifferenceAt(const QList<CloneOrderFact> &now, const QList<CloneOrderFact> &before)
+// Where the two lists, of the same length, differ, when they differ at a few places alone (a
+// star, a launch, a save that brought a few changes): those clones move, the others stay.
+std::optional<QList<qsizetype>> fewDifferencesAt(const QList<CloneOrderFact> &now, const QList<CloneOrderFact> &before)
 {
+    constexpr qsizetype few = 32;
     if (now.size() != before.size())
         return std::nullopt;
-    std::optional<qsizetype> at;
+    QList<qsizetype> at;
     for (qsizetype i = 0; i < now.size(); ++i) {
         if (now.at(i) == before.at(i))
             continue;
-        if (at)
+        if (at.size() == few)
             return std::nullopt;
-        at = i;
+        at.append(i);
     }
     return at;
 }
@@ -142,21 +155,21 @@ QList<qsizetype> CloneListOrder::orderedPositions()
     for (const CloneInstance &clone : clones)
         m_nextOrderFacts.append(orderFact(clone, sortOrder, facts));
     if (m_orderMadeBy == sortOrder) {
-        if (m_nextOrderFacts == m_orderFacts)
-            return m_lastOrder;
-        if (const std::optional<qsizetype> changed = onlyDifferenceAt(m_nextOrderFacts, m_orderFacts)) {
-            // One clone's fact changed (a star, a launch, a rename) and the others' stayed: it
-            // moves to where the stable sort puts it, found by halving; the rest keep their order.
-            m_lastOrder.removeOne(*changed);
+        if (const std::optional<QList<qsizetype>> changed = fewDifferencesAt(m_nextOrderFacts, m_orderFacts)) {
+            // A few clones' facts changed and the others' stayed: those move, each to where the
+            // stable sort puts it among the rest, found by halving; the rest keep their order.
+            m_lastOrder.removeIf([&](qsizetype position) { return std::binary_search(changed->cbegin(), changed->cend(), position); });
             m_orderFacts.swap(m_nextOrderFacts);
-            const CloneOrderFact &fact = m_orderFacts.at(*changed);
-            const auto comesFirst = [&](qsizetype position) {
-                const CloneOrderFact &other = m_orderFacts.at(position);
-                return comesBefore(other, fact, sortOrder, facts) ||
-                       (!comesBefore(fact, other, sortOrder, facts) && position < *changed);
-            };
-            const auto at = std::partition_point(m_lastOrder.cbegin(), m_lastOrder.cend(), comesFirst);
-            m_lastOrder.insert(at - m_lastOrder.cbegin(), *changed);
+            for (const qsizetype moved : *changed) {
+                const CloneOrderFact &fact = m_orderFacts.at(moved);
+                const auto comesFirst = [&](qsizetype position) {
+                    const CloneOrderFact &other = m_orderFacts.at(position);
+                    return comesBefore(other, fact, sortOrder, facts) ||
+                           (!comesBefore(fact, other, sortOrder, facts) && position < moved);
+                };
+                const auto at = std::partition_point(m_lastOrder.cbegin(), m_lastOrder.cend(), comesFirst);
+                m_lastOrder.insert(at - m_lastOrder.cbegin(), moved);
+            }
             return m_lastOrder;
         }
         if (const std::optional<qsizetype> gone = oneMoreAt(m_orderFacts, m_nextOrderFacts)) {
@@ -208,6 +221,9 @@ QCollatorSortKey CloneListOrder::nameKey(const QString &name)
     // Names gone from the list are dropped now and then.
     if (m_nameKeys.size() > 2 * m_model.clones().size() + 64)
         m_nameKeys.clear();
+    // Room for every name at once: a list's keys made anew do not grow the table step by step.
+    if (m_nameKeys.isEmpty())
+        m_nameKeys.reserve(m_model.clones().size());
     return *m_nameKeys.insert(name, m_nameCollator->sortKey(name.toLower()));
 }
 
@@ -221,12 +237,19 @@ void CloneListOrder::forget(bool clonesChanged)
 
 // A search over 10,000 clones keeps 4 MB of texts, a name order 2 MB of keys: kept past their
 // use, each search or order picked once stayed resident for as long as the studio ran.
-void CloneListOrder::letGoOfLooksNotShown(bool searchShown, bool nameOrder)
+std::shared_ptr<void> CloneListOrder::letGoOfLooksNotShown(bool searchShown, bool nameOrder)
 {
+    struct LetGo {
+        std::optional<QList<SearchText>> searchTexts;
+        QList<SearchText> earlierSearchTexts;
+        QHash<QString, QCollatorSortKey> nameKeys;
+    };
+    auto letGo = std::make_shared<LetGo>();
     if (!searchShown) {
-        m_searchTexts.reset();
-        m_earlierSearchTexts = {};
+        letGo->searchTexts = std::exchange(m_searchTexts, std::nullopt);
+        letGo->earlierSearchTexts = std::exchange(m_earlierSearchTexts, {});
     }
     if (!nameOrder)
-        m_nameKeys = {};
+        letGo->nameKeys = std::exchange(m_nameKeys, {});
+    return letGo;
 }

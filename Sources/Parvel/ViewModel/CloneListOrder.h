@@ -12,6 +12,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
 
 class CloneStudioViewModel;
@@ -40,8 +41,10 @@ public:
     // the order is made again from what still holds, and the search texts of changed records.
     void forget(bool clonesChanged);
     // Lets go of the search texts while no search is shown and of the names' keys while the
-    // list is not in name order: made again at their next use.
-    void letGoOfLooksNotShown(bool searchShown, bool nameOrder);
+    // list is not in name order: made again at their next use. Returns what it let go of, to
+    // be freed where the caller lets go of it: tens of thousands of pieces freed on the
+    // studio's thread would hold up the window.
+    std::shared_ptr<void> letGoOfLooksNotShown(bool searchShown, bool nameOrder);
     // How many times the whole list was sorted.
     quint64 ordersSorted() const { return m_ordersSorted; }
     // How many times the list of search texts was allocated and filled anew, rather than made

@@ -80,7 +80,7 @@ StudioTask CloneMaintenanceActions::cleanAllCaches()
 {
     if (m_model.clones().isEmpty())
         co_return;
-    const QList<CloneFootprint> clones = m_model.footprints();
+    const CloneFootprints clones = m_model.footprints();
     const QUuid report = m_reports.beginActionReport(
         m_reports.text(clones.size() == 1 ? u"Clean Caches of 1 Clone"_s : u"Clean Caches Across "_s + number(clones.size()) + u" Clones"_s, number(clones.size()) + u" Klonun Önbelleğini Temizle"_s),
         m_reports.text(u"Clearing disposable caches across all clones (logins preserved)…"_s,
@@ -90,11 +90,11 @@ StudioTask CloneMaintenanceActions::cleanAllCaches()
     quint64 freedBytes = 0;
     qint64 removedFiles = 0;
     qsizetype failed = 0;
-    for (const CloneFootprint &clone : clones) {
+    for (const std::shared_ptr<const CloneFootprint> &clone : clones) {
         const SteadyTime start = m_services.clock->steadyNow();
-        const QUuid step = m_reports.addRunningStep(report, clone.name);
+        const QUuid step = m_reports.addRunningStep(report, clone->name);
         const auto work = runOnWorker(
-            [engine, clone, root] { return engine->cleanDisposableCaches(clone.profileDirectoryPath, root, clone.id); },
+            [engine, clone, root] { return engine->cleanDisposableCaches(clone->profileDirectoryPath, root, clone->id); },
             m_model.language());
         const EngineResult<CloneProcessCoordinator::CacheCleanResult> result = co_await work;
         if (!result.succeeded()) {
@@ -228,12 +228,12 @@ StudioTask CloneMaintenanceActions::runDoctorAudit()
     else
         m_reports.completeStep(report, step, CloneStepOutcome::failure, m_reports.text(u"Missing"_s, u"Eksik"_s), start);
 
-    const QList<CloneFootprint> clones = m_model.footprints();
+    const CloneFootprints clones = m_model.footprints();
     start = m_services.clock->steadyNow();
     step = m_reports.addRunningStep(report, m_reports.text(clones.size() == 1 ? u"2/3 Auditing 1 clone bundle & source app…"_s
                                                                               : u"2/3 Auditing "_s + number(clones.size()) + u" clone bundles & source apps…"_s,
                                                            u"2/3 "_s + number(clones.size()) + u" klon paketi ve kaynak uygulama denetleniyor…"_s));
-    const auto audit = runOnWorker([engine, clones] { return engine->auditClones(CloneFootprint::records(clones)); }, m_model.language());
+    const auto audit = runOnWorker([engine, clones] { return engine->auditClones(recordsOf(clones)); }, m_model.language());
     const EngineResult<QList<CloneHealthIssue>> issues = co_await audit;
     m_setHealthIssues(issues.value.value_or(QList<CloneHealthIssue>()));
     const qsizetype issueCount = m_model.healthIssues().size();
@@ -328,7 +328,7 @@ StudioTask CloneMaintenanceActions::autoFixDoctorIssues()
     m_looks.refreshDockPinStates();
     const StudioTask sizes = m_looks.refreshProfileSizes();
     co_await sizes;
-    const auto audit = runOnWorker([engine, clones = m_model.footprints()] { return engine->auditClones(CloneFootprint::records(clones)); },
+    const auto audit = runOnWorker([engine, clones = m_model.footprints()] { return engine->auditClones(recordsOf(clones)); },
                                    m_model.language());
     const EngineResult<QList<CloneHealthIssue>> issues = co_await audit;
     m_setHealthIssues(issues.value.value_or(QList<CloneHealthIssue>()));

@@ -246,8 +246,10 @@ void CloneSaveQueue::releaseIdleMemoryOnceSaved()
 
 QFuture<void> CloneSaveQueue::releaseIdleMemory()
 {
-    m_model.letGoOfListLooksNotShown();
-    return QtConcurrent::run(&studioWorkers(), [stores = QList{m_workerStore, m_engineStore}] {
+    // Freed on the worker, before the heaps are trimmed.
+    return QtConcurrent::run(&studioWorkers(), [stores = QList{m_workerStore, m_engineStore},
+                                                looks = m_model.letGoOfListLooksNotShown()]() mutable {
+        looks.reset();
         for (const std::shared_ptr<ParvelStore> &store : stores)
             store->releaseKeptLists();
         Platform::giveFreeHeapBack();

@@ -394,7 +394,9 @@ void CloneStudioViewModel::publishStoreContents(StoreContents contents, std::opt
         // Read over this very list on a worker, which compared the records: only a list that
         // differs is published, and nothing is compared here.
         if (!contents.clonesAsShown) {
-            m_clones = std::move(contents.clones);
+            // What the old list alone held is freed on a worker: every record's texts let go
+            // of on this thread would cost more than the change.
+            runOnWorker([old = std::exchange(m_clones, std::move(contents.clones))] {}, m_language);
             forgetListOrder(true);
             emit clonesChanged();
         }

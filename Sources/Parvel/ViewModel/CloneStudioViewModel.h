@@ -190,7 +190,9 @@ public:
     }
     CloneRuntimeStatus runtimeStatus(const QUuid &cloneID) const { return m_backgroundRefresh.runtimeStatus(cloneID); }
     bool isRunning(const QUuid &cloneID) const { return m_backgroundRefresh.isRunning(cloneID); }
-    int runningCount() const { return m_backgroundRefresh.runningCount(); }
+    // How many listed clones run: counted once per version of the list and the statuses, for
+    // the header, the sidebar, the tray and the telemetry that all ask after every change.
+    int runningCount() const;
     StudioTask refreshProfileSizes(std::optional<CloneIDSet> only = std::nullopt)
     {
         return m_backgroundRefresh.refreshProfileSizes(std::move(only));
@@ -241,12 +243,15 @@ public:
     quint64 recordsPublished() const { return m_recordsPublished; }
     // What the background looks read of each clone, in the list's order: made once per version
     // of the list, for every look and count that follows a change.
-    const QList<CloneFootprint> &footprints() const;
+    const CloneFootprints &footprints() const;
     // Those of the clones in `only`, in the list's order, or all of them.
-    QList<CloneFootprint> footprints(const std::optional<CloneIDSet> &only) const;
+    CloneFootprints footprints(const std::optional<CloneIDSet> &only) const;
+    // How many clones' footprints were made: a change makes those of the records it touched.
+    quint64 footprintsMade() const { return m_footprintsMade; }
     // Once the studio is idle: the search texts when no search is on show, the names'
     // collation keys when the list is not in name order. Made again at their next use.
-    void letGoOfListLooksNotShown();
+    // Returns what was let go of, freed where the caller lets go of it.
+    std::shared_ptr<void> letGoOfListLooksNotShown();
 
     // ---- Action reports and toasts: CloneActionReports ---------------------------------
 
@@ -534,7 +539,8 @@ private:
     QList<CloneInstance> m_clones;
     // The list as shown, in its order, made of the state above: asked for by const readers.
     mutable CloneListOrder m_listOrder{*this};
-    mutable std::optional<QList<CloneFootprint>> m_footprints;
+    mutable std::optional<CloneFootprints> m_footprints;
+    mutable quint64 m_footprintsMade = 0;
     mutable std::optional<QList<CloneFacts>> m_cloneFacts;
     mutable QList<CloneFacts> m_earlierCloneFacts;
     mutable CloneFactTotals m_cloneFactTotals;
@@ -546,8 +552,9 @@ private:
     // Made of the list, the statuses, the measured sizes and the section: counted once for
     // every header refresh until one of them changes.
     mutable std::optional<StripFigures> m_stripFigures;
+    mutable std::optional<int> m_runningCount;
     // Those of the list before its last change, to be taken over where its records stayed.
-    mutable QList<CloneFootprint> m_earlierFootprints;
+    mutable CloneFootprints m_earlierFootprints;
     QList<CloneWorkspaceGroup> m_groups;
     QList<InstalledApp> m_installedApps;
     ParvelSettings m_settings;

@@ -19,6 +19,7 @@ void CloneStudioViewModel::forgetListOrder(bool clonesChanged) const
     m_listOrder.forget(clonesChanged);
     if (clonesChanged) {
         m_stripFigures.reset();
+        m_runningCount.reset();
         // Moved, not copied: a list shared with nothing is made again in place.
         if (m_footprints)
             m_earlierFootprints = std::move(*std::exchange(m_footprints, std::nullopt));
@@ -27,10 +28,10 @@ void CloneStudioViewModel::forgetListOrder(bool clonesChanged) const
     }
 }
 
-void CloneStudioViewModel::letGoOfListLooksNotShown()
+std::shared_ptr<void> CloneStudioViewModel::letGoOfListLooksNotShown()
 {
-    m_listOrder.letGoOfLooksNotShown(!CloneListOrder::searchText(m_searchQuery).isEmpty(),
-                                     m_sortOrder == CloneSortOrder::nameAscending);
+    return m_listOrder.letGoOfLooksNotShown(!CloneListOrder::searchText(m_searchQuery).isEmpty(),
+                                            m_sortOrder == CloneSortOrder::nameAscending);
 }
 
 const QList<CloneStudioViewModel::CloneFacts> &CloneStudioViewModel::cloneFacts() const
@@ -67,26 +68,27 @@ const QList<CloneStudioViewModel::CloneFacts> &CloneStudioViewModel::cloneFacts(
     return *m_cloneFacts;
 }
 
-const QList<CloneFootprint> &CloneStudioViewModel::footprints() const
+const CloneFootprints &CloneStudioViewModel::footprints() const
 {
     if (!m_footprints) {
-        const CloneFootprint *kept = m_earlierFootprints.constData();
-        m_footprints = CloneFootprint::of(m_clones, std::exchange(m_earlierFootprints, {}));
+        const auto *kept = m_earlierFootprints.constData();
+        m_footprints = footprintsOf(m_clones, std::exchange(m_earlierFootprints, {}), &m_footprintsMade);
         m_cloneListsMade += m_footprints->constData() != kept ? 1 : 0;
     }
     return *m_footprints;
 }
 
-QList<CloneFootprint> CloneStudioViewModel::footprints(const std::optional<CloneIDSet> &only) const
+CloneFootprints CloneStudioViewModel::footprints(const std::optional<CloneIDSet> &only) const
 {
     if (!only)
         return footprints();
     // A look at a clone or two reads theirs alone: the whole list's footprints would be made
     // on this thread for them.
-    QList<CloneFootprint> some;
+    CloneFootprints some;
     for (const CloneInstance &clone : m_clones)
         if (only->contains(clone.id))
             some.append(CloneFootprint::of(clone));
+    m_footprintsMade += some.size();
     return some;
 }
 

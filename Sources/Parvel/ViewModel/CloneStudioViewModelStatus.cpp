@@ -7,6 +7,7 @@ void CloneStudioViewModel::followBackgroundRefresh()
 {
     connect(&m_backgroundRefresh, &CloneBackgroundRefresh::runtimeStatusesChanged, this, [this](bool runningChanged) {
         m_stripFigures.reset();
+        m_runningCount.reset();
         // The list depends on the statuses only through which clones run (section and order);
         // new figures of the same running clones keep it.
         if (runningChanged)
@@ -40,6 +41,13 @@ quint64 CloneStudioViewModel::totalRunningMemoryBytes() const
             total += found->memoryBytes;
     }
     return total;
+}
+
+int CloneStudioViewModel::runningCount() const
+{
+    if (!m_runningCount)
+        m_runningCount = m_backgroundRefresh.runningCount();
+    return *m_runningCount;
 }
 
 quint64 CloneStudioViewModel::totalStorageBytes() const
