@@ -4,8 +4,10 @@ PrivateSessionBus::PrivateSessionBus(Announce announce) : m_announced(announce =
 {
     if (m_announced && qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
         m_saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                   QStringLiteral("--print-address=1")});
+    // The tests' session settings: none of the machine's services (a file manager, say) starts here.
+    m_daemon.start(QStringLiteral("dbus-daemon"),
+                   {QStringLiteral("--config-file=" PARVEL_SOURCE_DIR "/Tests/Support/Desktop/session-bus.conf"),
+                    QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     if (!m_daemon.waitForStarted(10000))
         return;
     while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(10000)) {
