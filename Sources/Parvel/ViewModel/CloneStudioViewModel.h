@@ -245,7 +245,8 @@ public:
     // Those of the clones in `only`, in the list's order, or all of them.
     QList<CloneFootprint> footprints(const std::optional<CloneIDSet> &only) const;
     // Once the studio is idle: the search texts when no search is on show, the names'
-    // collation keys when the list is not in name order. Made again at their next use.
+    // collation keys when the list is not in name order. Made again at their next use. The
+    // views are told too (wentIdle).
     void letGoOfListLooksNotShown();
 
     // ---- Action reports and toasts: CloneActionReports ---------------------------------
@@ -417,6 +418,9 @@ signals:
     void previewIconReady(const QUuid &cloneID);
     // An application icon that was being read is in its cache now.
     void appIconReady(const QString &appPath);
+    // The studio is idle after a change: a view lets go of what it keeps for what it no
+    // longer shows.
+    void wentIdle();
 
 private:
     // The language the kit announced, published with the texts said in it.

@@ -31,6 +31,7 @@ void CloneStudioViewModel::letGoOfListLooksNotShown()
 {
     m_listOrder.letGoOfLooksNotShown(!CloneListOrder::searchText(m_searchQuery).isEmpty(),
                                      m_sortOrder == CloneSortOrder::nameAscending);
+    emit wentIdle();
 }
 
 const QList<CloneStudioViewModel::CloneFacts> &CloneStudioViewModel::cloneFacts() const
