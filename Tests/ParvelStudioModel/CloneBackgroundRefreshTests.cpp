@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -190,6 +191,33 @@ TEST_F(StudioTest, WhatTheLooksFindTheModelPublishesOnce)
     EXPECT_EQ(studio.storageBreakdowns().keys(), QList<QUuid>{chat.id});
     looks.forget(mail.id);
     EXPECT_EQ(statuses.count(), 3);
+}
+
+// Each look builds and frees its lists on a worker, whether or not it finds anything new: the
+// studio goes idle after it too (lets go of what it kept and gives the heaps back), as after a
+// change; looks that found nothing new still change nothing.
+TEST_F(StudioTest, ALookThatFindsNothingNewStillLetsTheStudioGoIdle)
+{
+    CloneStudioViewModel &studio = makeModel();
+    CloneBackgroundRefresh &looks = studio.backgroundRefresh();
+    studio.setClones({cloneNamed(u"Mail"_s), cloneNamed(u"Chat"_s)});
+    ASSERT_TRUE(finishes(looks.refreshRuntimeStatuses()));
+    ASSERT_TRUE(finishes(looks.refreshProfileSizes()));
+    ASSERT_TRUE(finishes(looks.refreshDockPinStates()));
+    QSignalSpy idle(&studio, &CloneStudioViewModel::wentIdle);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !idle.isEmpty(); }));
+
+    QSignalSpy statuses(&studio, &CloneStudioViewModel::runtimeStatusesChanged);
+    QSignalSpy sizes(&studio, &CloneStudioViewModel::profileSizesChanged);
+    for (const auto &look : QList<std::function<StudioTask()>>{[&] { return looks.refreshRuntimeStatuses(); },
+                                                               [&] { return looks.refreshProfileSizes(); },
+                                                               [&] { return looks.refreshDockPinStates(); }}) {
+        const qsizetype before = idle.count();
+        ASSERT_TRUE(finishes(look()));
+        EXPECT_TRUE(eventuallyWithEvents([&] { return idle.count() > before; }));
+    }
+    EXPECT_EQ(statuses.count(), 0);
+    EXPECT_EQ(sizes.count(), 0);
 }
 
 // A data folder that something on the way keeps from being read is said to be unreadable, not

@@ -27,6 +27,7 @@
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QPainterPath>
+#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -35,6 +36,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QColor amber(245, 158, 11);
+
+// The grounds put in the pixmap cache, to take out those no card draws any more.
+QSet<QString> &cachedGrounds()
+{
+    static QSet<QString> keys;
+    return keys;
+}
 
 } // namespace
 
@@ -379,12 +387,35 @@ void CloneRowCard::refreshSelection()
 
 // The ground and outline are drawn once per size and look: stroking the rounded outline is
 // most of a card's paint, and a change of the list repaints every card in view.
+QString CloneRowCard::groundKey() const
+{
+    const QColor ground = m_selected ? VantoGlassTokens::surface2() : VantoGlassTokens::surface1();
+    const QColor outline = m_selected ? withOpacity(StudioWidgets::accent(), 0.75) : VantoGlassTokens::borderSubtle();
+    return u"cloneRowCard/%1x%2@%3/%4/%5/%6"_s.arg(width()).arg(height()).arg(devicePixelRatioF()).arg(m_selected).arg(ground.rgba()).arg(outline.rgba());
+}
+
+void CloneRowCard::letGoOfGroundsNotShown(const QList<QWidget *> &cards)
+{
+    QSet<QString> shown;
+    for (const QWidget *card : cards)
+        if (card->isVisible())
+            shown.insert(static_cast<const CloneRowCard *>(card)->groundKey());
+    for (auto key = cachedGrounds().begin(); key != cachedGrounds().end();) {
+        if (shown.contains(*key)) {
+            ++key;
+        } else {
+            QPixmapCache::remove(*key);
+            key = cachedGrounds().erase(key);
+        }
+    }
+}
+
 void CloneRowCard::paintEvent(QPaintEvent *)
 {
     const QColor ground = m_selected ? VantoGlassTokens::surface2() : VantoGlassTokens::surface1();
     const QColor outline = m_selected ? withOpacity(StudioWidgets::accent(), 0.75) : VantoGlassTokens::borderSubtle();
     const qreal ratio = devicePixelRatioF();
-    const QString key = u"cloneRowCard/%1x%2@%3/%4/%5/%6"_s.arg(width()).arg(height()).arg(ratio).arg(m_selected).arg(ground.rgba()).arg(outline.rgba());
+    const QString key = groundKey();
     QPixmap drawn;
     if (!QPixmapCache::find(key, &drawn)) {
         drawn = QPixmap(size() * ratio);
@@ -403,6 +434,7 @@ void CloneRowCard::paintEvent(QPaintEvent *)
         }
         painter.end();
         QPixmapCache::insert(key, drawn);
+        cachedGrounds().insert(key);
     }
     QPainter(this).drawPixmap(0, 0, drawn);
 }

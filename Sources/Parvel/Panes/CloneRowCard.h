@@ -40,6 +40,9 @@ public:
     static QString liveText(const CloneRuntimeStatus &status, VantoLanguage language);
     // The tags after the source text, in their order, with their colours.
     static QList<std::pair<QString, QColor>> metaTags(const CloneInstance &clone, bool bundleMissing, VantoLanguage language);
+    // Takes the drawn grounds out of the pixmap cache except those the visible `cards` draw:
+    // each is half a megabyte, one per width and selection the list has had.
+    static void letGoOfGroundsNotShown(const QList<QWidget *> &cards);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -48,6 +51,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    QString groundKey() const;
     class CardIcon;
 
     void build();

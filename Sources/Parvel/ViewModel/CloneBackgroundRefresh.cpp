@@ -67,6 +67,7 @@ StudioTask CloneBackgroundRefresh::refreshAllRuntimeStatuses()
         },
         m_model.language());
     EngineResult<StatusRefresh> result = co_await work;
+    emit lookLanded();
     // A refresh that started later and has published already saw a newer world.
     if (result.succeeded() && generation > m_statusRefreshPublished) {
         StatusRefresh &refresh = *result.value;
@@ -92,6 +93,7 @@ StudioTask CloneBackgroundRefresh::refreshSomeRuntimeStatuses(CloneFootprints cl
         [engine, clones, root = m_runtimeRoot] { return engine->runtimeStatuses(recordsOf(clones), root); },
         m_model.language());
     const EngineResult<QList<CloneRuntimeStatus>> result = co_await work;
+    emit lookLanded();
     // A refresh that started later and has published already saw a newer world.
     if (result.succeeded() && generation > m_statusRefreshPublished) {
         m_statusRefreshPublished = generation;
@@ -177,6 +179,7 @@ StudioTask CloneBackgroundRefresh::refreshSomeProfileSizes(CloneFootprints clone
         },
         m_model.language());
     const EngineResult<QList<CloneProcessCoordinator::StorageBreakdown>> result = co_await work;
+    emit lookLanded();
     if (!result.succeeded())
         co_return;
     const QList<CloneInstance> &listed = m_model.clones();
@@ -226,6 +229,7 @@ StudioTask CloneBackgroundRefresh::refreshAllProfileSizes()
         },
         m_model.language());
     EngineResult<MeasuredSizes> result = co_await work;
+    emit lookLanded();
     if (!result.succeeded())
         co_return;
     MeasuredSizes &measured = *result.value;
@@ -281,6 +285,7 @@ StudioTask CloneBackgroundRefresh::refreshDockPinStates(std::optional<CloneIDSet
         },
         m_model.language());
     const EngineResult<std::pair<DockPinService::DockState, CloneIDSet>> result = co_await work;
+    emit lookLanded();
     if (result.succeeded()) {
         setDockState(result.value->first);
         CloneIDSet pinned = result.value->second;

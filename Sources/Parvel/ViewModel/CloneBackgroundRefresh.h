@@ -99,6 +99,9 @@ signals:
     void profileSizesChanged();
     void dockPinnedCloneIDsChanged();
     void dockStateChanged();
+    // A look at statuses, sizes or dock pins came back, whether or not it changed anything:
+    // what it made and freed on a worker is still held by that worker's heap.
+    void lookLanded();
 
 private:
     StudioTask refreshAllRuntimeStatuses();

@@ -68,6 +68,8 @@ CloneStudioViewModel::CloneStudioViewModel(CloneStudioServices services, QObject
                               &CloneStudioViewModel::activeActionReportChanged, &CloneStudioViewModel::toastMessageChanged,
                               &CloneStudioViewModel::searchQueryChanged, &CloneStudioViewModel::sortOrderChanged})
         connect(this, landed, this, [this] { m_saveQueue.scheduleIdleMemoryRelease(); });
+    // A look that found nothing new changes nothing, yet it built and freed its lists too.
+    connect(&m_backgroundRefresh, &CloneBackgroundRefresh::lookLanded, this, [this] { m_saveQueue.scheduleIdleMemoryRelease(); });
 }
 
 CloneStudioViewModel::StoreContents CloneStudioViewModel::loadStoreContents(const ParvelStore &store,

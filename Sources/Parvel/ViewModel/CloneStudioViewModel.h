@@ -250,7 +250,8 @@ public:
     quint64 footprintsMade() const { return m_footprintsMade; }
     // Once the studio is idle: the search texts when no search is on show, the names'
     // collation keys when the list is not in name order. Made again at their next use.
-    // Returns what was let go of, freed where the caller lets go of it.
+    // Returns what was let go of, freed where the caller lets go of it. The views are told too
+    // (wentIdle).
     std::shared_ptr<void> letGoOfListLooksNotShown();
 
     // ---- Action reports and toasts: CloneActionReports ---------------------------------
@@ -422,6 +423,9 @@ signals:
     void previewIconReady(const QUuid &cloneID);
     // An application icon that was being read is in its cache now.
     void appIconReady(const QString &appPath);
+    // The studio is idle after a change: a view lets go of what it keeps for what it no
+    // longer shows.
+    void wentIdle();
 
 private:
     // The language the kit announced, published with the texts said in it.

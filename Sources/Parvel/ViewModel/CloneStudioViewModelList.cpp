@@ -30,8 +30,10 @@ void CloneStudioViewModel::forgetListOrder(bool clonesChanged) const
 
 std::shared_ptr<void> CloneStudioViewModel::letGoOfListLooksNotShown()
 {
-    return m_listOrder.letGoOfLooksNotShown(!CloneListOrder::searchText(m_searchQuery).isEmpty(),
-                                            m_sortOrder == CloneSortOrder::nameAscending);
+    std::shared_ptr<void> letGo = m_listOrder.letGoOfLooksNotShown(!CloneListOrder::searchText(m_searchQuery).isEmpty(),
+                                                                   m_sortOrder == CloneSortOrder::nameAscending);
+    emit wentIdle();
+    return letGo;
 }
 
 const QList<CloneStudioViewModel::CloneFacts> &CloneStudioViewModel::cloneFacts() const

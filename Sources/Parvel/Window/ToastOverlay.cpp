@@ -8,6 +8,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 ToastOverlay::ToastOverlay(CloneStudioViewModel &viewModel, QWidget *area, QWidget *parent)
@@ -32,9 +34,12 @@ ToastOverlay::ToastOverlay(CloneStudioViewModel &viewModel, QWidget *area, QWidg
         m_presence = value.toReal();
         place();
     });
+    // A toast that has left takes its banner with it: nothing of it stays until the next one.
     connect(&m_animation, &QVariantAnimation::finished, this, [this] {
-        if (m_presence == 0)
-            m_holder->hide();
+        if (m_presence != 0)
+            return;
+        m_holder->hide();
+        delete std::exchange(m_banner, nullptr);
     });
     connect(&m_viewModel, &CloneStudioViewModel::toastMessageChanged, this, &ToastOverlay::follow);
     connect(&m_viewModel, &CloneStudioViewModel::toastIsErrorChanged, this, &ToastOverlay::follow);

@@ -21,7 +21,7 @@ public:
 
     explicit ToastOverlay(CloneStudioViewModel &viewModel, QWidget *area = nullptr, QWidget *parent = nullptr);
 
-    // The banner of the message on show, or of the last one while it leaves.
+    // The banner of the message on show, or of the last one while it leaves; none once it left.
     QWidget *banner() const { return m_banner; }
     // 0 away, 1 fully shown.
     qreal presence() const { return m_presence; }

@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <malloc.h>
+
 namespace {
 
 class CloneList : public PaneTest {
@@ -198,6 +200,34 @@ TEST_F(CloneList, CardsAreMadeAsTheyComeIntoViewAndUpdatedInPlace)
     shot(u"clone-list-scrolled"_s);
     EXPECT_EQ(cards().constLast()->clone().name, u"Clone 299"_s);
     EXPECT_LT(cards().size(), 60);
+}
+
+// A card's ground is drawn once per width and selection and kept for the next paint. Once the
+// studio is idle, the grounds no card in view draws any more (the width before the list
+// narrowed, with and without the selection) are let go of; the cards still paint theirs.
+TEST_F(CloneList, GroundsNoCardDrawsAreLetGoOfOnceIdle)
+{
+    const auto inUse = [] {
+        const struct mallinfo2 info = ::mallinfo2();
+        return qint64(info.uordblks + info.hblkhd);
+    };
+    showNumberedClones(20, 2);
+    model->setSelectedCloneID(cards().constFirst()->clone().id);
+    settle();
+    window->grab();
+    const CloneRowCard *first = cards().constFirst();
+    const qint64 ground = qint64(first->width()) * first->height() * 4;
+    window->resize(window->width() - 120, window->height());
+    // Every card in view drawn with its icon: nothing else changes them below.
+    shot(u"clone-list-narrowed"_s);
+    const QImage selected = cards().at(0)->grab().toImage();
+    const QImage other = cards().at(1)->grab().toImage();
+
+    const qint64 before = inUse();
+    emit model->wentIdle();
+    EXPECT_GT(before - inUse(), ground * 3 / 2) << "let go of " << (before - inUse()) / 1024 << " KB";
+    EXPECT_EQ(cards().at(0)->grab().toImage(), selected);
+    EXPECT_EQ(cards().at(1)->grab().toImage(), other);
 }
 
 // A star fills in again the starred clone's card alone, whether it stays in its row (an order by

@@ -300,9 +300,9 @@ TEST_F(MainWindow, TheToastLetsClicksThroughAndBannersTakeTheOutcomeTint)
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, view->mapTo(window.get(), toast.center()));
     EXPECT_EQ(clicks.count(), 1);
 
-    // The toast leaves with its animation once the model clears it.
+    // The toast leaves with its animation once the model clears it, and its banner goes with it.
     model->setToastMessage(std::nullopt);
-    EXPECT_TRUE(eventuallyWithEvents([&] { return overlay->presence() == 0 && !overlay->banner()->isVisible(); }));
+    EXPECT_TRUE(eventuallyWithEvents([&] { return overlay->presence() == 0 && !overlay->banner(); }));
 
     auto *card = child(view, u"reportBannerCard"_s);
     auto *banner = child(view, u"actionReportBanner"_s);
