@@ -273,8 +273,9 @@ TEST_F(MainWindow, ALongToastShowsEveryLineOfItsMessage)
         EXPECT_GT(message->width(), 0) << entry.shot;
         EXPECT_GE(message->height(), message->heightForWidth(message->width())) << entry.shot;
         // A message of two short lines keeps them: two lines, not a narrow guess of three.
-        if (entry.isError)
+        if (entry.isError) {
             EXPECT_LT(message->height(), 3 * message->fontMetrics().lineSpacing()) << entry.shot;
+        }
         EXPECT_EQ(overlay->banner()->mapTo(view, QPoint(0, overlay->banner()->height())).y(), view->height() - 20) << entry.shot;
         saveShot(window.get(), QString::fromLatin1(entry.shot));
     }
