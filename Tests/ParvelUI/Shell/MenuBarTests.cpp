@@ -43,6 +43,17 @@ protected:
         settle();
         return controller->popover();
     }
+    // Opens the popover over 2,000 clones, stored and shown ("Clone 0000" on).
+    QWidget *openOverALongList()
+    {
+        QList<CloneInstance> clones;
+        for (int i = 0; i < 2'000; ++i)
+            clones.append(cloneNamed(u"Clone %1"_s.arg(i, 4, 10, QChar(u'0'))));
+        ParvelStore(ParvelPaths::appSupportRoot()).saveClones(clones);
+        model->setClones(clones);
+        controller->setVisible(true);
+        return open();
+    }
     void publish()
     {
         ASSERT_TRUE(finishes(model->refreshRuntimeStatuses()));
@@ -233,13 +244,7 @@ TEST_F(MenuBarExtra, RowsCountsAndFooterFollowTheModel)
 // after a change while open, and where a scroll goes, which the previews landing keep.
 TEST_F(MenuBarExtra, ALongListMakesOnlyTheRowsNearTheView)
 {
-    QList<CloneInstance> clones;
-    for (int i = 0; i < 2'000; ++i)
-        clones.append(cloneNamed(u"Clone %1"_s.arg(i, 4, 10, QChar(u'0'))));
-    ParvelStore(ParvelPaths::appSupportRoot()).saveClones(clones);
-    model->setClones(clones);
-    controller->setVisible(true);
-    open();
+    openOverALongList();
     const auto scroll = [&] { return controller->popover()->findChild<QScrollArea *>(u"popoverList"_s); };
     ASSERT_TRUE(scroll());
     // The rows the view shows now, and how many rows were made.
@@ -280,13 +285,8 @@ TEST_F(MenuBarExtra, ALongListMakesOnlyTheRowsNearTheView)
 // rows made stay the same widgets, the view does not go back to the top.
 TEST_F(MenuBarExtra, AChangeWhileOpenShowsInItsRowWhereTheListStands)
 {
-    QList<CloneInstance> clones;
-    for (int i = 0; i < 2'000; ++i)
-        clones.append(cloneNamed(u"Clone %1"_s.arg(i, 4, 10, QChar(u'0'))));
-    ParvelStore(ParvelPaths::appSupportRoot()).saveClones(clones);
-    model->setClones(clones);
-    controller->setVisible(true);
-    QWidget *popover = open();
+    QWidget *popover = openOverALongList();
+    QList<CloneInstance> clones = model->clones();
     auto *scroll = popover->findChild<QScrollArea *>(u"popoverList"_s);
     ASSERT_TRUE(scroll);
     QScrollBar *bar = scroll->verticalScrollBar();
