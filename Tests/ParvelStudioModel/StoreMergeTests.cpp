@@ -195,7 +195,9 @@ TEST_P(StudioBesideTheCommandLine, EveryRecordTheCommandLineKeepsStaysAndNoneItD
         }
     }
     EXPECT_GT(launches.size(), 20);
-    // The studio's list is what it last saved: the same records.
+    // The studio's list is what is stored, the same records, once the read again that a save
+    // asks for when it met another writer's changes has landed.
+    EXPECT_TRUE(eventuallyWithEvents([&] { return idsOf(studio.clones()) == ids; }));
     EXPECT_EQ(idsOf(studio.clones()), ids);
 }
 
