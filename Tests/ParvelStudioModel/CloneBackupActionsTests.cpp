@@ -6,10 +6,10 @@
 #include "Platform/Text/ByteCountFormatter.h"
 #include "Support/ArchiveTesting.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 
+#include <atomic>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -100,13 +100,28 @@ TEST_F(Backups, AnExportedCloneComesBackAsANewSelectedFirstClone)
     EXPECT_TRUE(eventuallyWithEvents([&] { return studio.dockPinnedCloneIDs().contains(pinned.id); }));
 }
 
+// A steady clock a second later at each look, so every figure a copy reports is shown however
+// quickly the copy ends; the wall clock is the system's.
+class StridingClock : public VantoClock {
+public:
+    QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
+    std::chrono::steady_clock::time_point steadyNow() const override
+    {
+        return std::chrono::steady_clock::time_point(std::chrono::seconds(++m_looks));
+    }
+
+private:
+    mutable std::atomic<qint64> m_looks{0};
+};
+
 // While an export packs and an import unpacks, activeProgress carries the bytes done of the
-// total, rising within each call, at most ten times a second, and is gone when the call ends.
+// total, rising within each call, and is gone when the call ends.
 TEST_F(Backups, ExportAndImportShowTheBytesOfTheirCopy)
 {
+    clock = std::make_shared<StridingClock>();
     CloneInstance work = withProfile(u"Work"_s, 0);
-    // Random bytes, so packing them takes a while.
-    constexpr qsizetype dataBytes = 24 * 1000 * 1000;
+    // Random bytes, many chunks of a copy.
+    constexpr qsizetype dataBytes = 4 * 1000 * 1000;
     QByteArray data(dataBytes, Qt::Uninitialized);
     QRandomGenerator(4).fillRange(reinterpret_cast<quint32 *>(data.data()), dataBytes / 4);
     Platform::writeFileAtomically(work.profileDirectoryPath + u"/user-data/Cache.bin"_s, data);
@@ -123,18 +138,14 @@ TEST_F(Backups, ExportAndImportShowTheBytesOfTheirCopy)
     for (const Run &run : {Run{"export", [&] { return studio.backupActions().exportCloneBackup(work); }},
                            Run{"import", [&] { return studio.backupActions().importCloneBackup(); }}}) {
         SCOPED_TRACE(run.name);
-        QSignalSpy changes(&studio, &CloneStudioViewModel::activeProgressChanged);
         QList<CloneStudioProgress> seen;
         const QMetaObject::Connection watch = QObject::connect(&studio, &CloneStudioViewModel::activeProgressChanged, [&] {
             if (studio.activeProgress())
                 seen.append(*studio.activeProgress());
         });
-        QElapsedTimer elapsed;
-        elapsed.start();
         ASSERT_TRUE(finishes(run.start()));
         QObject::disconnect(watch);
         EXPECT_EQ(report().outcome, CloneStepOutcome::success) << report().summary.toStdString();
-        EXPECT_LE(changes.size(), elapsed.elapsed() / 100 + 2);
         EXPECT_EQ(studio.activeProgress(), std::nullopt);
         QList<CloneStudioProgress> copying;
         for (const CloneStudioProgress &progress : std::as_const(seen))
@@ -149,6 +160,7 @@ TEST_F(Backups, ExportAndImportShowTheBytesOfTheirCopy)
                 EXPECT_GE(copying.at(i).bytesDone, copying.at(i - 1).bytesDone);
             }
         }
+        EXPECT_EQ(copying.last().bytesDone, copying.last().bytesTotal);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "StudioTesting.h"
 
+#include <QElapsedTimer>
+
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -51,4 +53,36 @@ TEST_F(ProgressPublishing, OnlyTheCallOnShowPublishesAndNoneOutlivesTheModel)
     third.report.onStep(1, 1, u"After"_s);
     third.report.onBytes(1, 2);
     QCoreApplication::processEvents();
+}
+
+// Reports closer together than a tenth of a second are shown as one: the first at once, the
+// latest of the rest once the tenth has passed.
+TEST_F(ProgressPublishing, ReportsInATenthOfASecondAreShownAsOne)
+{
+    const auto still = std::make_shared<FakeClock>();
+    clock = still;
+    makeModel();
+    QList<quint64> shown;
+    QObject::connect(model.get(), &CloneStudioViewModel::activeProgressChanged, model.get(), [&] {
+        if (model->activeProgress())
+            shown.append(model->activeProgress()->bytesDone);
+    });
+    const auto call = publisher().beginProgress();
+    call.report.onBytes(1, 10);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !shown.isEmpty(); }));
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
+    call.report.onBytes(2, 10);
+    call.report.onBytes(3, 10);
+    // The clock has not moved: the next publication waits out the interval on a timer.
+    while (sinceSecond.elapsed() < 50) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (sinceSecond.elapsed() < 90) {
+            EXPECT_EQ(shown, QList<quint64>{1});
+        }
+    }
+    ASSERT_TRUE(eventuallyWithEvents([&] { return shown.size() == 2; }));
+    EXPECT_GE(sinceSecond.elapsed(), 100);
+    EXPECT_EQ(shown, (QList<quint64>{1, 3}));
+    publisher().endProgress(call.relay);
 }
