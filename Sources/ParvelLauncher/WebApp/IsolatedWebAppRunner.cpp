@@ -101,6 +101,11 @@ void IsolatedWebAppRunner::start()
     attachNavigationSignals(page);
     m_titleObservation = connect(page, &QWebEnginePage::titleChanged, this, &IsolatedWebAppRunner::syncTitleAndDockBadge);
     connect(m_dataStore, &QWebEngineProfile::downloadRequested, this, &IsolatedWebAppRunner::decideDownloadDestination);
+    if (!m_dataStore->isOffTheRecord()) {
+        const auto noteChange = [this] { m_lastCookieChange = QDateTime::currentDateTimeUtc(); };
+        connect(m_dataStore->cookieStore(), &QWebEngineCookieStore::cookieAdded, this, noteChange);
+        connect(m_dataStore->cookieStore(), &QWebEngineCookieStore::cookieRemoved, this, noteChange);
+    }
 
     m_mainWindow = new WebAppWindow(*this, m_webView);
     writeRuntimeRecord();
@@ -373,6 +378,23 @@ void IsolatedWebAppRunner::writeRuntimeRecord()
     record.childPID = record.launcherPID;
     record.startedAt = QDateTime::currentDateTimeUtc();
     CloneProcessCoordinator::writeRuntimeRecord(CloneProcessCoordinator::withStartMarks(record), LauncherConfig::runtimeFolder(m_config));
+}
+
+std::optional<IsolatedWebAppRunner::UnsavedCookies> IsolatedWebAppRunner::unsavedCookies() const
+{
+    if (!m_dataStore || !m_lastCookieChange.isValid())
+        return std::nullopt;
+    // Where the engine keeps them differs between its versions.
+    for (const QString &name : {u"Cookies"_s, u"Network/Cookies"_s}) {
+        const QFileInfo file(QDir(m_dataStore->persistentStoragePath()).filePath(name));
+        if (!file.exists())
+            continue;
+        const QDateTime writtenAt = file.lastModified();
+        if (writtenAt >= m_lastCookieChange)
+            return std::nullopt;
+        return UnsavedCookies{file.filePath(), writtenAt};
+    }
+    return std::nullopt;
 }
 
 void IsolatedWebAppRunner::cleanupBeforeQuit()

@@ -2,6 +2,7 @@
 
 #include "ParvelCore/Model/CloneLaunchConfig.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -46,6 +47,15 @@ public:
     // Clears the badge, removes the runtime record, and wipes the web data of a clone that
     // erases it on exit. Once; later calls do nothing.
     void cleanupBeforeQuit();
+
+    // The web engine writes the cookies changed since its last write only as the data store
+    // goes, on a thread of its own: the file and when it was last written, while a cookie
+    // changed after that, so whoever deletes the runner can wait for the write.
+    struct UnsavedCookies {
+        QString path;
+        QDateTime writtenAt;
+    };
+    std::optional<UnsavedCookies> unsavedCookies() const;
 
     const CloneLaunchConfig &config() const { return m_config; }
     QMainWindow *mainWindow() const;
@@ -120,6 +130,7 @@ private:
     QList<QPointer<QWidget>> m_popupWindows;
     QWebEngineProfile *m_dataStore = nullptr;
     QMetaObject::Connection m_titleObservation;
+    QDateTime m_lastCookieChange;
     bool m_isToolbarVisible = true;
     bool m_isLoading = false;
     bool m_cleanedUp = false;

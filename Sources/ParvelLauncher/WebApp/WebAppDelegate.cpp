@@ -7,14 +7,21 @@
 #include "VantoKit/Foundation/Localization/VantoTextDirection.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QThread>
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
+
+// How long a quit waits for the engine to write the cookies on disk.
+constexpr std::chrono::seconds cookieWriteWait{3};
 
 // The editing commands go to the focused field, else to the web view that holds the focus.
 template <class FieldCommand>
@@ -79,6 +86,21 @@ void WebAppDelegate::prepareForQuit()
         m_dockAnimator->stop();
     if (m_webAppRunner)
         m_webAppRunner->cleanupBeforeQuit();
+}
+
+void WebAppDelegate::releaseWebEngine()
+{
+    if (!m_webAppRunner)
+        return;
+    const std::optional<IsolatedWebAppRunner::UnsavedCookies> unsaved = m_webAppRunner->unsavedCookies();
+    m_webAppRunner.reset();
+    if (!unsaved)
+        return;
+    const QDeadlineTimer deadline(cookieWriteWait);
+    while (!deadline.hasExpired() && QFileInfo(unsaved->path).lastModified() == unsaved->writtenAt) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+    }
 }
 
 void WebAppDelegate::installMinimalMenu(QMenuBar *menuBar, const QString &appName)

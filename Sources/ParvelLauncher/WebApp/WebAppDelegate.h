@@ -26,6 +26,10 @@ public:
     void reopen();
     // Before the application quits; once.
     void prepareForQuit();
+    // Once the event loop has ended: deletes the web view and its data store and waits, for a
+    // few seconds at most, until the cookies changed since the engine last wrote them are on
+    // disk. The engine's shutdown drops a data store's last write still under way.
+    void releaseWebEngine();
 
     IsolatedWebAppRunner *webAppRunner() const { return m_webAppRunner.get(); }
     DockTile *tile() const { return m_tile; }

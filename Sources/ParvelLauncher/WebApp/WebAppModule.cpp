@@ -136,5 +136,6 @@ extern "C" __attribute__((visibility("default"))) int parvel_webapp_main(int arg
     gate.reset();
     const int status = application.exec();
     delegate.prepareForQuit();
+    delegate.releaseWebEngine();
     return status;
 }
