@@ -16,7 +16,8 @@ ToastOverlay::ToastOverlay(CloneStudioViewModel &viewModel, QWidget *area, QWidg
     : QWidget(parent)
     , m_viewModel(viewModel)
     , m_area(area)
-    , m_holder(new QWidget(this))
+    , m_frame(new QWidget(this))
+    , m_holder(new QWidget(m_frame))
     , m_holderLayout(StudioWidgets::column(m_holder, 0))
     , m_opacity(new QGraphicsOpacityEffect(m_holder))
 {
@@ -26,7 +27,7 @@ ToastOverlay::ToastOverlay(CloneStudioViewModel &viewModel, QWidget *area, QWidg
         m_area->installEventFilter(this);
     // The holder fades, so the banner may keep a shadow effect of its own.
     m_holder->setGraphicsEffect(m_opacity);
-    m_holder->hide();
+    m_frame->hide();
 
     m_animation.setDuration(animationMilliseconds);
     m_animation.setEasingCurve(QEasingCurve::InOutQuad);
@@ -38,7 +39,7 @@ ToastOverlay::ToastOverlay(CloneStudioViewModel &viewModel, QWidget *area, QWidg
     connect(&m_animation, &QVariantAnimation::finished, this, [this] {
         if (m_presence != 0)
             return;
-        m_holder->hide();
+        m_frame->hide();
         delete std::exchange(m_banner, nullptr);
     });
     connect(&m_viewModel, &CloneStudioViewModel::toastMessageChanged, this, &ToastOverlay::follow);
@@ -68,7 +69,7 @@ void ToastOverlay::follow()
     m_animation.stop();
     m_animation.setStartValue(m_presence);
     m_animation.setEndValue(target);
-    m_holder->show();
+    m_frame->show();
     m_animation.start();
 }
 
@@ -85,8 +86,9 @@ void ToastOverlay::place()
     const QSize size(shownWidth, qMin(neededHeight, height()));
     const int shownTop = height() - bottomPadding - size.height();
     const int hiddenTop = height();
-    m_holder->setGeometry(left + (spanWidth - size.width()) / 2, qRound(hiddenTop + (shownTop - hiddenTop) * m_presence),
-                          size.width(), size.height());
+    m_frame->setGeometry(left + (spanWidth - size.width()) / 2, qRound(hiddenTop + (shownTop - hiddenTop) * m_presence),
+                         size.width(), size.height());
+    m_holder->setGeometry(QRect(QPoint(), size));
     m_opacity->setOpacity(m_presence);
     // The banner's shadow is an effect too, and nested effects do not draw: the fade is on only
     // while the toast moves.

@@ -36,6 +36,9 @@ private:
 
     CloneStudioViewModel &m_viewModel;
     QPointer<QWidget> m_area;
+    // The holder's own parent, of its size: an effect switched on or off repaints its widget's
+    // whole parent, which would otherwise be the overlay, the whole window.
+    QWidget *m_frame;
     QWidget *m_holder;
     QVBoxLayout *m_holderLayout;
     QWidget *m_banner = nullptr;

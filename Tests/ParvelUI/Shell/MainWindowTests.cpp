@@ -486,3 +486,27 @@ TEST_F(MainWindow, AVeryLongCloneNameLeavesEveryButtonInView)
         EXPECT_TRUE(isShown(child(groups, QString::fromLatin1(button)))) << button;
     saveShot(window.get(), u"main-window-long-name-groups"_s);
 }
+
+TEST_F(MainWindow, AToastComingAndGoingRepaintsNeitherTheSidebarNorTheHeader)
+{
+    // Its fade switches an effect on and off, which repaints the faded widget's whole parent.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } sidebar, header;
+    child(view, u"sidebarRail"_s)->installEventFilter(&sidebar);
+    child(view, u"searchField"_s)->installEventFilter(&header);
+    auto *overlay = child<ToastOverlay>(view, u"toastOverlay"_s);
+    model->showToast(u"Added to favourites"_s, false);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return overlay->presence() == 1; }));
+    settle();
+    model->setToastMessage(std::nullopt);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return overlay->presence() == 0; }));
+    settle();
+    EXPECT_EQ(sidebar.paints, 0);
+    EXPECT_EQ(header.paints, 0);
+}
