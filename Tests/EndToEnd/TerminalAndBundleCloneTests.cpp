@@ -8,6 +8,7 @@
 #include "Support/TempHome.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -132,9 +133,11 @@ TEST_F(RealPrograms, AStopLeavesAProgramInATerminalRunningAndForceStopClosesIt)
                                                        IsolationStrategy::homeOverride, {u"-e"_s, u"vim"_s, file});
     const VantoProcessResult launched = cli({u"launch"_s, Json::formatUuid(editor.id)});
     ASSERT_EQ(launched.exitCode, 0) << launched.stderrString().toStdString();
+    // The vim the machine's alternatives name: vim.basic, or vim.gtk3 where a desktop installed it.
+    const QString vim = QFileInfo(QStandardPaths::findExecutable(u"vim"_s)).canonicalFilePath().section(u'/', -1);
     std::optional<qint32> xterm;
     ASSERT_TRUE(within(std::chrono::seconds(30), [&] {
-        return runningProgram(editor, u"vim.basic"_s) && (xterm = runningProgram(editor, u"xterm"_s)).has_value();
+        return runningProgram(editor, vim) && (xterm = runningProgram(editor, u"xterm"_s)).has_value();
     }));
     QStringList windows;
     ASSERT_TRUE(within(std::chrono::seconds(30), [&] {
@@ -152,7 +155,7 @@ TEST_F(RealPrograms, AStopLeavesAProgramInATerminalRunningAndForceStopClosesIt)
     EXPECT_EQ(stopped.stdoutString(),
               u"Notes in vim runs in a terminal and cannot be asked to save; Force Stop closes the terminal.\n"_s);
     QThread::sleep(2);
-    EXPECT_TRUE(runningProgram(editor, u"vim.basic"_s).has_value());
+    EXPECT_TRUE(runningProgram(editor, vim).has_value());
     EXPECT_TRUE(Platform::isProcessAlive(*xterm));
     EXPECT_TRUE(listedRunning(editor));
     EXPECT_FALSE(QFileInfo::exists(file)); // nothing written for it
