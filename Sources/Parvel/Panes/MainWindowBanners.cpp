@@ -234,21 +234,7 @@ void ActionReportBanner::refresh()
         return;
     }
     const VantoLanguage language = m_viewModel.language();
-    StudioWidgets::discard(m_status->layout());
-    if (report->isRunning) {
-        auto *spinner = new VantoSpinner(qRound(VantoSpinner::small * 0.85));
-        spinner->setObjectName(u"reportSpinner"_s);
-        spinner->setColor(m_tint);
-        m_status->layout()->addWidget(spinner);
-    } else {
-        const QString icon = report->outcome == CloneStepOutcome::success   ? u"checkmark.circle.fill"_s
-                             : report->outcome == CloneStepOutcome::warning ? u"exclamationmark.triangle.fill"_s
-                                                                            : u"xmark.circle.fill"_s;
-        QWidget *symbol = StudioWidgets::symbol(icon, 15, m_tint);
-        symbol->setObjectName(u"reportOutcomeIcon"_s);
-        symbol->setProperty("symbol", icon);
-        m_status->layout()->addWidget(symbol);
-    }
+    showStatus(*report);
     m_title->setText(report->actionTitle);
     m_duration->setText(m_viewModel.activeActionDuration());
     if (report->isRunning)
@@ -267,9 +253,45 @@ void ActionReportBanner::refresh()
     StudioWidgets::setSymbolTitle(m_toggle, m_viewModel.showReportStepDetails() ? u"chevron.up"_s : u"chevron.down"_s, {});
     m_close->setVisible(!report->isRunning);
 
-    StudioWidgets::discard(m_steps->layout());
-    m_steps->setVisible(hasSteps && m_viewModel.showReportStepDetails());
-    if (hasSteps && m_viewModel.showReportStepDetails())
-        for (const CloneActionStep &step : report->steps)
-            m_steps->layout()->addWidget(stepRow(step));
+    const bool showSteps = hasSteps && m_viewModel.showReportStepDetails();
+    showStepRows(showSteps ? report->steps : QList<CloneActionStep>());
+    m_steps->setVisible(showSteps);
+}
+
+void ActionReportBanner::showStatus(const CloneActionReport &report)
+{
+    const QString icon = report.isRunning                                  ? QString()
+                         : report.outcome == CloneStepOutcome::success   ? u"checkmark.circle.fill"_s
+                         : report.outcome == CloneStepOutcome::warning ? u"exclamationmark.triangle.fill"_s
+                                                                         : u"xmark.circle.fill"_s;
+    if (!vantoAssign(m_statusShown, std::optional(std::pair(icon, m_tint))))
+        return;
+    StudioWidgets::discard(m_status->layout());
+    if (icon.isNull()) {
+        auto *spinner = new VantoSpinner(qRound(VantoSpinner::small * 0.85));
+        spinner->setObjectName(u"reportSpinner"_s);
+        spinner->setColor(m_tint);
+        m_status->layout()->addWidget(spinner);
+        return;
+    }
+    QWidget *symbol = StudioWidgets::symbol(icon, 15, m_tint);
+    symbol->setObjectName(u"reportOutcomeIcon"_s);
+    symbol->setProperty("symbol", icon);
+    m_status->layout()->addWidget(symbol);
+}
+
+void ActionReportBanner::showStepRows(const QList<CloneActionStep> &steps)
+{
+    qsizetype same = 0;
+    while (same < steps.size() && same < m_stepsShown.size() && steps.at(same) == m_stepsShown.at(same))
+        ++same;
+    QLayout *rows = m_steps->layout();
+    while (rows->count() > same) {
+        QLayoutItem *item = rows->takeAt(rows->count() - 1);
+        StudioWidgets::discard(item->widget());
+        delete item;
+    }
+    for (qsizetype row = same; row < steps.size(); ++row)
+        rows->addWidget(stepRow(steps.at(row)));
+    m_stepsShown = steps;
 }

@@ -1,7 +1,14 @@
 #pragma once
 
+#include "ParvelCore/Model/CloneActionReport.h"
+
 #include <QColor>
+#include <QList>
+#include <QString>
 #include <QWidget>
+
+#include <optional>
+#include <utility>
 
 class CloneStudioViewModel;
 class VantoElidedLabel;
@@ -46,6 +53,10 @@ public:
 private:
     // The copy's bar and bytes, changed in place as the numbers come (at most ~10 times a second).
     void showCopyProgress();
+    // The spinner while the report runs, else the outcome's symbol: made again only when it
+    // changes, as are the step rows from the first step that changed on.
+    void showStatus(const CloneActionReport &report);
+    void showStepRows(const QList<CloneActionStep> &steps);
 
     CloneStudioViewModel &m_viewModel;
     QColor m_tint;
@@ -61,6 +72,10 @@ private:
     VantoStyledButton *m_toggle;
     VantoStyledButton *m_close;
     QWidget *m_steps;
+    // What the status and the step rows show now. Each one made again lays out the window's
+    // columns once it is shown, and a report changes a step at a time.
+    std::optional<std::pair<QString, QColor>> m_statusShown;
+    QList<CloneActionStep> m_stepsShown;
     // Keeps a running report's elapsed time going between the report's own changes.
     QTimer *m_elapsedTicker;
 };

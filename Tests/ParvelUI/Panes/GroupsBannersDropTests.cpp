@@ -323,6 +323,49 @@ TEST_F(Panes, BannersShowTheReportAsItRunsAndEnds)
     EXPECT_EQ(panesEngine->calls().constLast(), u"stop "_s + slack.name);
 }
 
+TEST_F(Panes, AReportStepThatChangesIsTheOnlyRowMadeAgain)
+{
+    // Each row made again lays the window's columns out once shown: a stop tells four changes.
+    const auto time = std::make_shared<FakeClock>();
+    clock = time;
+    start();
+    auto *report = new ActionReportBanner(*model);
+    show(report, {760, 300});
+    const auto rows = [&] {
+        QList<QWidget *> shown;
+        QLayout *layout = child(report, u"reportSteps"_s)->layout();
+        for (int i = 0; i < layout->count(); ++i)
+            shown.append(layout->itemAt(i)->widget());
+        return shown;
+    };
+    CloneActionReports &reports = model->actionReports();
+    const QUuid id = reports.beginActionReport(u"Stop"_s, u"Stopping…"_s);
+    const QUuid first = reports.addRunningStep(id, u"Asking Slack Work to quit"_s);
+    settle();
+    const QWidget *spinner = child(report, u"reportSpinner"_s);
+    const QList<QWidget *> before = rows();
+    ASSERT_EQ(before.size(), 1);
+
+    reports.completeStep(id, first, CloneStepOutcome::success, std::nullopt, time->steadyNow());
+    const QUuid second = reports.addRunningStep(id, u"Waiting for it to end"_s);
+    settle();
+    QList<QWidget *> after = rows();
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_NE(after.at(0), before.at(0)); // the first step changed
+    EXPECT_EQ(child(report, u"reportSpinner"_s), spinner);
+
+    const QWidget *kept = after.at(0);
+    reports.completeStep(id, second, CloneStepOutcome::success, std::nullopt, time->steadyNow());
+    reports.finishActionReport(id, CloneStepOutcome::success, u"✓ Stopped Slack Work"_s);
+    settle();
+    after = rows();
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_EQ(after.at(0), kept);
+    EXPECT_FALSE(child(report, u"reportSpinner"_s));
+    EXPECT_EQ(child(report, u"reportOutcomeIcon"_s)->property("symbol").toString(), u"checkmark.circle.fill"_s);
+    EXPECT_EQ(child(report, u"reportSteps"_s)->findChildren<QWidget *>(u"stepSpinner"_s).size(), 0);
+}
+
 // While a creation copies the application, the banner shows the copy's bar and its bytes done
 // of the total, filled from the edge the language reads from, and hides them when it ends.
 TEST_F(Panes, TheReportBannerShowsHowFarTheCopyIs)
