@@ -6,6 +6,7 @@
 #include "Parvel/Window/ToastOverlay.h"
 #include "Platform/System/ProjectVersion.h"
 #include "ShellTesting.h"
+#include "Support/PaintCounter.h"
 #include "Support/Programs.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/FoundationUI/Text/VantoElidedLabel.h"
@@ -490,14 +491,7 @@ TEST_F(MainWindow, AVeryLongCloneNameLeavesEveryButtonInView)
 TEST_F(MainWindow, AToastComingAndGoingRepaintsNeitherTheSidebarNorTheHeader)
 {
     // Its fade switches an effect on and off, which repaints the faded widget's whole parent.
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            paints += event->type() == QEvent::Paint;
-            return false;
-        }
-    } sidebar, header;
+    PaintCounter sidebar, header;
     child(view, u"sidebarRail"_s)->installEventFilter(&sidebar);
     child(view, u"searchField"_s)->installEventFilter(&header);
     auto *overlay = child<ToastOverlay>(view, u"toastOverlay"_s);

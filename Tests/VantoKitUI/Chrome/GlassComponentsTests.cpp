@@ -1,4 +1,5 @@
 #include "GlassTesting.h"
+#include "Support/PaintCounter.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Chrome/VantoGlassInputField.h"
@@ -277,14 +278,7 @@ TEST(VantoStyledButton, TitlesShowExactlyAndBusyAddsASpinner)
 // every repaint redraws the window.
 TEST(VantoSpinner, RepaintsOncePerSpokeNotPerAnimationTick)
 {
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            paints += event->type() == QEvent::Paint;
-            return false;
-        }
-    } counter;
+    PaintCounter counter;
     VantoSpinner spinner(VantoSpinner::small);
     spinner.installEventFilter(&counter);
     spinner.show();
