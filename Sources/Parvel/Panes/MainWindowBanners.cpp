@@ -260,10 +260,10 @@ void ActionReportBanner::refresh()
 
 void ActionReportBanner::showStatus(const CloneActionReport &report)
 {
-    const QString icon = report.isRunning                                  ? QString()
-                         : report.outcome == CloneStepOutcome::success   ? u"checkmark.circle.fill"_s
+    const QString icon = report.isRunning                              ? QString()
+                         : report.outcome == CloneStepOutcome::success ? u"checkmark.circle.fill"_s
                          : report.outcome == CloneStepOutcome::warning ? u"exclamationmark.triangle.fill"_s
-                                                                         : u"xmark.circle.fill"_s;
+                                                                       : u"xmark.circle.fill"_s;
     if (!vantoAssign(m_statusShown, std::optional(std::pair(icon, m_tint))))
         return;
     StudioWidgets::discard(m_status->layout());
