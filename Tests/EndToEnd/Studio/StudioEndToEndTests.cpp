@@ -292,6 +292,8 @@ void StudioEndToEnd::stopsAndStartsFromOutside()
     ASSERT_TRUE(soon([&] { return launchesOf(run.launchRecords(), cloneID).size() == 2; })) << failed(u"started again"_s);
     const qint64 second = launchesOf(run.launchRecords(), cloneID).constLast().pid;
     ASSERT_TRUE(soon([&] { return liveText(cloneName).startsWith(u"Running PID "_s); })) << failed(u"the card reads Running"_s);
+    // The card may read Running before the launch's report has ended: the picture shows it ended.
+    EXPECT_TRUE(soon([&] { return !run.find(u"closeReportButton"_s).isEmpty(); })) << failed(u"the launch's report ends"_s);
     run.grab();
     run.readmePicture(u"studio-main-window"_s);
 
