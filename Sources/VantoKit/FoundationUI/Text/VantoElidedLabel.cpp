@@ -92,6 +92,7 @@ void VantoElidedLabel::setText(const QString &text)
     if (!vantoAssign(m_text, text))
         return;
     m_lineAdvance = -1;
+    forgetShown();
     setAccessibleName(text);
     // Painted, not a QLabel: the kit's probe reads the text here.
     setProperty("vantoDisplayedTexts", QStringList{text});
@@ -110,6 +111,7 @@ void VantoElidedLabel::setColor(const QColor &color)
 void VantoElidedLabel::setElideMode(Qt::TextElideMode mode)
 {
     m_elideMode = mode;
+    forgetShown();
     updateToolTip();
     update();
 }
@@ -136,8 +138,10 @@ void VantoElidedLabel::resizeEvent(QResizeEvent *event)
 
 void VantoElidedLabel::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         m_lineAdvance = -1;
+        forgetShown();
+    }
     QWidget::changeEvent(event);
 }
 
@@ -151,6 +155,7 @@ int VantoElidedLabel::lineAdvance() const
 void VantoElidedLabel::setMaximumLineCount(int lines)
 {
     m_maximumLines = qMax(1, lines);
+    forgetShown();
     // More lines than one: as tall as the text needs at the width given, up to the most.
     QSizePolicy policy = sizePolicy();
     policy.setVerticalPolicy(m_maximumLines > 1 ? QSizePolicy::Preferred : QSizePolicy::Fixed);
@@ -174,7 +179,17 @@ qreal VantoElidedLabel::scale() const
     return full > width && full > 0 ? qMax(m_minimumScale, width / full) : 1;
 }
 
-QString VantoElidedLabel::shownText(int width) const
+const VantoElidedLabel::Shown &VantoElidedLabel::shownAt(int width) const
+{
+    if (m_shown.width != width) {
+        m_shown.text = fittedText(width);
+        m_shown.lines = m_maximumLines > 1 ? brokenLines(m_shown.text, font(), width) : QStringList{m_shown.text};
+        m_shown.width = width;
+    }
+    return m_shown;
+}
+
+QString VantoElidedLabel::fittedText(int width) const
 {
     const QString line = oneLine(m_text);
     if (m_maximumLines == 1) {
@@ -204,7 +219,7 @@ QString VantoElidedLabel::shownText(int width) const
 
 QString VantoElidedLabel::shownText() const
 {
-    return shownText(qRound(contentsRect().width() / scale()));
+    return shownAt(qRound(contentsRect().width() / scale())).text;
 }
 
 QSize VantoElidedLabel::sizeHint() const
@@ -221,7 +236,7 @@ int VantoElidedLabel::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
     const int inner = width - margins.left() - margins.right();
-    const int lines = m_text.isEmpty() ? 1 : qMin(m_maximumLines, linesFor(shownText(inner), inner));
+    const int lines = m_text.isEmpty() ? 1 : qMin(m_maximumLines, int(shownAt(inner).lines.size()));
     return lines * fontMetrics().lineSpacing() + margins.top() + margins.bottom();
 }
 
@@ -246,7 +261,7 @@ void VantoElidedLabel::paintEvent(QPaintEvent *)
         return;
     }
     int y = area.top();
-    for (const QString &line : brokenLines(shownText(), font(), area.width())) {
+    for (const QString &line : shownAt(area.width()).lines) {
         painter.drawText(QRect(area.left(), y, area.width(), fontMetrics().lineSpacing()), Qt::AlignVCenter | Qt::AlignLeading,
                          vantoShownIn(layoutDirection(), line));
         y += fontMetrics().lineSpacing();

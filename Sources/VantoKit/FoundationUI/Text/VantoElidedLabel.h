@@ -39,8 +39,18 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QString shownText(int width) const;
+    // What the label shows at one width: the text and, on more lines than one, its lines. Kept
+    // for the last width asked: a layout asks a card's labels for their height many times
+    // over at one width, and each answer breaks the text into lines.
+    struct Shown {
+        int width = -1;
+        QString text;
+        QStringList lines;
+    };
+    const Shown &shownAt(int width) const;
+    QString fittedText(int width) const;
     int linesFor(const QString &text, int width) const;
+    void forgetShown() { m_shown.width = -1; }
     // The text's width on one line, measured once per text and font: a card filled in again
     // asks for it from its tooltip, its size, its layout and its paint.
     int lineAdvance() const;
@@ -53,4 +63,5 @@ private:
     int m_maximumLines = 1;
     qreal m_minimumScale = 1;
     mutable int m_lineAdvance = -1;
+    mutable Shown m_shown;
 };
