@@ -74,8 +74,7 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
+    StudioWidgets::clearGround(m_scroll);
     auto *content = new QWidget;
     content->setObjectName(u"cloneListContent"_s);
     m_rows = StudioWidgets::column(content, 10, {16, 16, 16, 16});

@@ -65,28 +65,48 @@ public:
     bool isRunning() const { return m_running; }
 
 protected:
+    // Drawn once per picture and state: scaling the preview under its rounded clip took about
+    // half a millisecond per card, and a report banner that moves the list repaints every card.
     void paintEvent(QPaintEvent *) override
     {
-        QPainter painter(this);
+        const QImage preview = m_viewModel.previewIcon(m_clone);
+        const qreal ratio = devicePixelRatioF();
+        if (m_drawn.isNull() || m_drawnPreview != preview.cacheKey() || m_drawnRunning != m_running
+            || m_drawn.devicePixelRatio() != ratio) {
+            m_drawn = QPixmap(size() * ratio);
+            m_drawn.setDevicePixelRatio(ratio);
+            m_drawn.fill(Qt::transparent);
+            QPainter painter(&m_drawn);
+            draw(painter, preview);
+            m_drawnPreview = preview.cacheKey();
+            m_drawnRunning = m_running;
+        }
+        QPainter(this).drawPixmap(0, 0, m_drawn);
+        // Whether the clone's own icon is on screen, not the placeholder: the end-to-end probe reads it.
+        setProperty("iconShown", !preview.isNull());
+    }
+
+private:
+    void draw(QPainter &painter, const QImage &preview) const
+    {
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF icon(0, 0, 46, 46);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, qRound(0.35 * 255 * 0.5)));
         painter.drawRoundedRect(icon.translated(0, 2).adjusted(-1, -1, 1, 1), 12, 12);
-        const QImage preview = m_viewModel.previewIcon(m_clone);
         vantoPaintRoundedImage(painter, icon, 11, preview, Qt::IgnoreAspectRatio, VantoGlassTokens::surface2());
-        // Whether the clone's own icon is on screen, not the placeholder: the end-to-end probe reads it.
-        setProperty("iconShown", !preview.isNull());
         const QRectF dot(icon.right() - 11 + 2, icon.bottom() - 11 + 2, 11, 11);
         painter.setBrush(m_running ? VantoGlassTokens::success() : withOpacity(QColor(Qt::gray), 0.55));
         painter.setPen(QPen(QColor(0, 0, 0, qRound(0.75 * 255)), 1.5));
         painter.drawEllipse(dot.adjusted(0.75, 0.75, -0.75, -0.75));
     }
 
-private:
     CloneStudioViewModel &m_viewModel;
     CloneInstance m_clone;
     bool m_running = false;
+    QPixmap m_drawn;
+    qint64 m_drawnPreview = 0;
+    bool m_drawnRunning = false;
 };
 
 namespace {

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -38,6 +39,16 @@
 using namespace Qt::StringLiterals;
 
 namespace StudioWidgets {
+
+void clearGround(QScrollArea *scroll)
+{
+    // The roles "background: transparent" sets.
+    QPalette palette = scroll->palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Light, QPalette::Midlight, QPalette::Dark, QPalette::Shadow})
+        palette.setBrush(role, Qt::transparent);
+    scroll->setPalette(palette);
+    scroll->viewport()->setAutoFillBackground(false);
+}
 
 void setTextColor(QWidget *widget, const QColor &color)
 {

@@ -18,6 +18,7 @@ class QComboBox;
 class QLabel;
 class QLayout;
 class QLineEdit;
+class QScrollArea;
 class QVBoxLayout;
 class VantoCapsuleTag;
 class VantoStyledButton;
@@ -42,6 +43,10 @@ void setSymbolTitle(VantoStyledButton *button, const QString &symbolName, const 
 // A caption of a column of rows: at least `width` wide (the column in English), wider where
 // its text in the language needs more, so it is never cut.
 void setCaptionWidth(QLabel *caption, int width);
+// A scroll area that lets the window's ground show through it, its scroll bar included. A
+// palette, not a style sheet: a style sheet puts every widget inside under the style sheet
+// style, which paints the list's scroll bar ten times slower.
+void clearGround(QScrollArea *scroll);
 // A single-line glass field.
 QLineEdit *glassField(const QString &objectName, const QString &placeholder, double cornerRadius = 9,
                       double horizontalPadding = 10, double verticalPadding = 7, QWidget *parent = nullptr);

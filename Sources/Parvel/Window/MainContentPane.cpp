@@ -33,8 +33,7 @@ QWidget *scrolled(QWidget *pane)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
+    StudioWidgets::clearGround(scroll);
     scroll->setWidget(pane);
     // The pane lies on the window's ground.
     pane->setAutoFillBackground(false);

@@ -42,6 +42,9 @@ void VantoGroundBackground::paintEvent(QPaintEvent *)
     glow.setColorAt(0, white);
     glow.setColorAt(kGlowInnerRadius / kGlowOuterRadius, white);
     glow.setColorAt(1, QColor(255, 255, 255, 0));
-    painter.fillRect(bounds, glow);
+    // Only where the glow reaches: past its radius it adds nothing, and the whole window's
+    // fill cost a millisecond at every repaint.
+    const QPointF reach(kGlowOuterRadius, kGlowOuterRadius);
+    painter.fillRect(QRectF(corner - reach, corner + reach).intersected(bounds), glow);
 }
 

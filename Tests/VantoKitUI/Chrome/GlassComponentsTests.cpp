@@ -9,6 +9,7 @@
 #include "VantoKit/Chrome/VantoToastBanner.h"
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Design/VantoMonospacedFont.h"
+#include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolView.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
@@ -427,4 +428,37 @@ TEST(VantoToastBanner, SignMessageCapsuleAndShadow)
     EXPECT_LE(longName->width(), 212);
     EXPECT_LE(longText->geometry().right(), longName->width() - 16);
     EXPECT_GE(longText->height(), longText->heightForWidth(longText->width()));
+}
+
+// A shape is drawn once per place within a pixel and copied after: one drawn half a pixel to
+// the right first must not lend its picture to one on a whole pixel, nor the other way round.
+TEST(VantoGlassShape, ACopiedShapeKeepsItsPlaceWithinThePixel)
+{
+    const QColor fill(255, 255, 255);
+    const auto painted = [&](qreal x) {
+        QImage image(80, 20, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        VantoGlassShape::paint(painter, QRectF(x, 2, 20, 16), 0, fill);
+        return image;
+    };
+    for (const qreal first : {10.5, 10.0}) {
+        SCOPED_TRACE(first);
+        painted(first);
+        const QImage whole = painted(40);
+        EXPECT_EQ(whole.pixelColor(39, 10).alpha(), 0);
+        EXPECT_EQ(whole.pixelColor(40, 10).alpha(), 255);
+        const QImage half = painted(40.5);
+        EXPECT_NEAR(half.pixelColor(40, 10).alpha(), 128, 2);
+        EXPECT_EQ(half.pixelColor(41, 10).alpha(), 255);
+    }
+    // A painter that fades it draws it anew: fill and border fade apart, as drawn directly.
+    QImage faded(40, 20, QImage::Format_ARGB32_Premultiplied);
+    faded.fill(Qt::transparent);
+    QPainter painter(&faded);
+    painter.setOpacity(0.5);
+    VantoGlassShape::paint(painter, QRectF(2, 2, 30, 16), 4, QColor(255, 255, 255, 100), QColor(255, 255, 255, 200));
+    painter.end();
+    const qreal border = 200 / 255.0 * 0.5, inside = 100 / 255.0 * 0.5;
+    EXPECT_NEAR(faded.pixelColor(16, 2).alpha(), 255 * (border + inside * (1 - border)), 1.5);
 }

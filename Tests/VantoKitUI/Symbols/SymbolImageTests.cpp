@@ -160,3 +160,22 @@ TEST(VantoSymbolImage, IconsPaintAtAnySizeAndDimWhenDisabled)
     EXPECT_LE(strongest, 110);
     EXPECT_GT(strongest, 60);
 }
+
+// A symbol is drawn once per size, colour and place within a pixel and copied after: the same
+// symbol a whole number of pixels away is the same picture; half a pixel away it is not.
+TEST(VantoSymbolImage, ACopiedSymbolKeepsItsPlaceWithinThePixel)
+{
+    const auto painted = [](qreal x) {
+        QImage image(60, 24, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        VantoSymbolImage::paint(painter, u"play.fill"_s, QRectF(x, 2, 18, 18), Qt::white);
+        return image;
+    };
+    const QImage near = painted(3);
+    const QImage half = painted(3.5);
+    const QImage far = painted(33);
+    EXPECT_EQ(far.copy(33, 0, 20, 24), near.copy(3, 0, 20, 24));
+    EXPECT_NE(half.copy(3, 0, 20, 24), near.copy(3, 0, 20, 24));
+    EXPECT_EQ(painted(3.5), half);
+}

@@ -776,6 +776,46 @@ QPixmap tintedThemeIcon(const QString &themeName, int side, const QColor &color,
     return image;
 }
 
+void paintInSquare(QPainter &painter, const QString &symbolName, const QRectF &square, const QColor &color)
+{
+    const Symbol *symbol = symbolOf(symbolName);
+    if (symbol && symbol->themeName && themeHasIcon(symbol->themeName)) {
+        const QPixmap themed = tintedThemeIcon(QLatin1String(symbol->themeName), qCeil(square.width()), color,
+                                               painter.device() ? painter.device()->devicePixelRatioF() : 1);
+        if (!themed.isNull()) {
+            painter.drawPixmap(square, themed, QRectF(QPointF(0, 0), themed.size()));
+            return;
+        }
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(square.topLeft());
+    painter.scale(square.width() / kBox, square.height() / kBox);
+    painter.fillPath(outlineOf(symbol ? *symbol : placeholder()), color);
+    painter.restore();
+}
+
+// The symbol drawn in `square` of a transparent image as large as the square's far corner.
+// Kept per thread (workers paint images too) for the icon theme it was drawn from; a few
+// hundred at most, so a window's set stays while a stream of new sizes cannot grow it.
+const QImage &drawnSymbol(const QString &symbolName, const QRectF &square, const QColor &color)
+{
+    thread_local QHash<QString, QImage> drawn;
+    const QString key = symbolName + u'\n' + QString::number(square.x()) + u',' + QString::number(square.y()) + u','
+                        + QString::number(square.width()) + u',' + QString::number(square.height()) + u'\n'
+                        + QString::number(color.rgba64(), 16) + u'\n' + QIcon::themeName();
+    if (const auto found = drawn.constFind(key); found != drawn.constEnd())
+        return *found;
+    if (drawn.size() >= 400)
+        drawn.clear();
+    QImage image(qCeil(square.right()), qCeil(square.bottom()), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintInSquare(painter, symbolName, square, color);
+    painter.end();
+    return *drawn.insert(key, image);
+}
+
 // Paints at any size, so an icon stays sharp in every tool bar.
 class SymbolIconEngine : public QIconEngine {
 public:
@@ -829,21 +869,17 @@ void paint(QPainter &painter, const QString &symbolName, const QRectF &rect, con
     const QRectF square = squareIn(rect);
     if (square.isEmpty())
         return;
-    const Symbol *symbol = symbolOf(symbolName);
-    if (symbol && symbol->themeName && themeHasIcon(symbol->themeName)) {
-        const QPixmap themed = tintedThemeIcon(QLatin1String(symbol->themeName), qCeil(square.width()), color,
-                                               painter.device() ? painter.device()->devicePixelRatioF() : 1);
-        if (!themed.isNull()) {
-            painter.drawPixmap(square, themed, QRectF(QPointF(0, 0), themed.size()));
-            return;
-        }
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxTranslate || painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        paintInSquare(painter, symbolName, square, color);
+        return;
     }
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(square.topLeft());
-    painter.scale(square.width() / kBox, square.height() / kBox);
-    painter.fillPath(outlineOf(symbol ? *symbol : placeholder()), color);
-    painter.restore();
+    // Drawn once per size, colour and place within a pixel, then copied: a window paints dozens
+    // of symbols at each change, and filling an outline costs far more than copying its pixels.
+    const QPointF at = device.map(square.topLeft());
+    const QPointF within(at.x() - std::floor(at.x()), at.y() - std::floor(at.y()));
+    const QImage &drawn = drawnSymbol(symbolName, QRectF(within, square.size()), color);
+    painter.drawImage(square.topLeft() - within, drawn);
 }
 
 QPixmap pixmap(const QString &symbolName, int size, const QColor &color, qreal devicePixelRatio)
