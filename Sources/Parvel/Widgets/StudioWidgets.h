@@ -44,8 +44,8 @@ void setSymbolTitle(VantoStyledButton *button, const QString &symbolName, const 
 // its text in the language needs more, so it is never cut.
 void setCaptionWidth(QLabel *caption, int width);
 // A scroll area that lets the window's ground show through it, its scroll bar included. A
-// palette, not a style sheet: a style sheet puts every widget inside under the style sheet
-// style, which paints the list's scroll bar ten times slower.
+// palette, not a style sheet: a style sheet puts every widget inside, each card's too, under
+// the style sheet style, which looks up each widget's rules again at every paint.
 void clearGround(QScrollArea *scroll);
 // A single-line glass field.
 QLineEdit *glassField(const QString &objectName, const QString &placeholder, double cornerRadius = 9,
