@@ -65,23 +65,25 @@ public:
     bool isRunning() const { return m_running; }
 
 protected:
-    // Drawn once per picture and state: scaling the preview under its rounded clip took about
-    // half a millisecond per card, and a report banner that moves the list repaints every card.
+    // Drawn once per picture and state, for every card that shows them: scaling the preview
+    // under its rounded clip took half a millisecond per card, and a report banner that moves
+    // the list repaints every card (a change of order makes them anew).
     void paintEvent(QPaintEvent *) override
     {
         const QImage preview = m_viewModel.previewIcon(m_clone);
         const qreal ratio = devicePixelRatioF();
-        if (m_drawn.isNull() || m_drawnPreview != preview.cacheKey() || m_drawnRunning != m_running
-            || m_drawn.devicePixelRatio() != ratio) {
-            m_drawn = QPixmap(size() * ratio);
-            m_drawn.setDevicePixelRatio(ratio);
-            m_drawn.fill(Qt::transparent);
-            QPainter painter(&m_drawn);
+        const QString key = u"cloneCardIcon:%1:%2:%3"_s.arg(preview.cacheKey()).arg(m_running).arg(ratio);
+        QPixmap drawn;
+        if (!QPixmapCache::find(key, &drawn)) {
+            drawn = QPixmap(size() * ratio);
+            drawn.setDevicePixelRatio(ratio);
+            drawn.fill(Qt::transparent);
+            QPainter painter(&drawn);
             draw(painter, preview);
-            m_drawnPreview = preview.cacheKey();
-            m_drawnRunning = m_running;
+            painter.end();
+            QPixmapCache::insert(key, drawn);
         }
-        QPainter(this).drawPixmap(0, 0, m_drawn);
+        QPainter(this).drawPixmap(0, 0, drawn);
         // Whether the clone's own icon is on screen, not the placeholder: the end-to-end probe reads it.
         setProperty("iconShown", !preview.isNull());
     }
@@ -104,9 +106,6 @@ private:
     CloneStudioViewModel &m_viewModel;
     CloneInstance m_clone;
     bool m_running = false;
-    QPixmap m_drawn;
-    qint64 m_drawnPreview = 0;
-    bool m_drawnRunning = false;
 };
 
 namespace {

@@ -1,17 +1,19 @@
 #include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QThread>
 
 #include <cmath>
 
 namespace {
 
-// Shapes up to a small card's size are kept; a larger one is drawn each time rather than
-// holding its pixels.
+// Shapes up to a small card's size are kept, up to a few megabytes in all; a larger one is
+// drawn each time rather than holding its pixels.
 constexpr qreal kMostKeptArea = 320 * 200;
-constexpr int kMostKept = 300;
+constexpr qsizetype kMostKeptBytes = 3 << 20;
 
 void draw(QPainter &painter, const QRectF &bounds, qreal cornerRadius, const QColor &fill, const QColor &border)
 {
@@ -33,19 +35,23 @@ void draw(QPainter &painter, const QRectF &bounds, qreal cornerRadius, const QCo
     painter.restore();
 }
 
-// The shape drawn at `bounds` in a transparent image as large as its far corner. Kept per
-// thread (workers paint images too), a few hundred at most.
+// The shape drawn at `bounds` in a transparent image as large as its far corner. The window's
+// thread's alone: a worker painting an image draws its shapes anew.
 const QImage &drawn(const QRectF &bounds, qreal cornerRadius, const QColor &fill, const QColor &border)
 {
-    thread_local QHash<QString, QImage> kept;
+    static QHash<QString, QImage> kept;
+    static qsizetype keptBytes = 0;
     const QString key = QString::number(bounds.x()) + u',' + QString::number(bounds.y()) + u',' + QString::number(bounds.width())
                         + u',' + QString::number(bounds.height()) + u',' + QString::number(cornerRadius) + u','
                         + QString::number(fill.rgba64(), 16) + u',' + (border.isValid() ? QString::number(border.rgba64(), 16) : QString());
     if (const auto found = kept.constFind(key); found != kept.constEnd())
         return *found;
-    if (kept.size() >= kMostKept)
-        kept.clear();
     QImage image(int(std::ceil(bounds.right())), int(std::ceil(bounds.bottom())), QImage::Format_ARGB32_Premultiplied);
+    if (keptBytes + image.sizeInBytes() > kMostKeptBytes) {
+        kept.clear();
+        keptBytes = 0;
+    }
+    keptBytes += image.sizeInBytes();
     image.fill(Qt::transparent);
     QPainter painter(&image);
     draw(painter, bounds, cornerRadius, fill, border);
@@ -71,7 +77,8 @@ void paint(QPainter &painter, const QRectF &bounds, qreal cornerRadius, const QC
     const QTransform device = painter.deviceTransform();
     // A see-through painter fades the fill and the border apart, not the two as one.
     if (device.type() > QTransform::TxTranslate || painter.compositionMode() != QPainter::CompositionMode_SourceOver
-        || painter.opacity() < 1 || bounds.width() * bounds.height() > kMostKeptArea || bounds.isEmpty()) {
+        || painter.opacity() < 1 || bounds.width() * bounds.height() > kMostKeptArea || bounds.isEmpty()
+        || !qApp || QThread::currentThread() != qApp->thread()) {
         draw(painter, bounds, cornerRadius, fill, border);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "VantoKit/Foundation/Design/VantoColor.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontInfo>
 #include <QHash>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QThread>
 #include <QTransform>
 #include <QtMath>
 
@@ -795,20 +797,25 @@ void paintInSquare(QPainter &painter, const QString &symbolName, const QRectF &s
     painter.restore();
 }
 
-// The symbol drawn in `square` of a transparent image as large as the square's far corner.
-// Kept per thread (workers paint images too) for the icon theme it was drawn from; a few
-// hundred at most, so a window's set stays while a stream of new sizes cannot grow it.
+// The symbol drawn in `square` of a transparent image as large as the square's far corner, for
+// the icon theme it was drawn from; a megabyte at most, so a window's set stays while a stream
+// of new sizes cannot grow it. The window's thread's alone: a worker painting an image draws
+// its symbols anew.
 const QImage &drawnSymbol(const QString &symbolName, const QRectF &square, const QColor &color)
 {
-    thread_local QHash<QString, QImage> drawn;
+    static QHash<QString, QImage> drawn;
+    static qsizetype drawnBytes = 0;
     const QString key = symbolName + u'\n' + QString::number(square.x()) + u',' + QString::number(square.y()) + u','
                         + QString::number(square.width()) + u',' + QString::number(square.height()) + u'\n'
                         + QString::number(color.rgba64(), 16) + u'\n' + QIcon::themeName();
     if (const auto found = drawn.constFind(key); found != drawn.constEnd())
         return *found;
-    if (drawn.size() >= 400)
-        drawn.clear();
     QImage image(qCeil(square.right()), qCeil(square.bottom()), QImage::Format_ARGB32_Premultiplied);
+    if (drawnBytes + image.sizeInBytes() > (1 << 20)) {
+        drawn.clear();
+        drawnBytes = 0;
+    }
+    drawnBytes += image.sizeInBytes();
     image.fill(Qt::transparent);
     QPainter painter(&image);
     paintInSquare(painter, symbolName, square, color);
@@ -870,7 +877,8 @@ void paint(QPainter &painter, const QString &symbolName, const QRectF &rect, con
     if (square.isEmpty())
         return;
     const QTransform device = painter.deviceTransform();
-    if (device.type() > QTransform::TxTranslate || painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+    if (device.type() > QTransform::TxTranslate || painter.compositionMode() != QPainter::CompositionMode_SourceOver
+        || !qApp || QThread::currentThread() != qApp->thread()) {
         paintInSquare(painter, symbolName, square, color);
         return;
     }
