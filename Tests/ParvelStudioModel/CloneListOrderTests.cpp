@@ -309,6 +309,43 @@ TEST_F(StudioTest, NamesSortInTheLocaleInForceWhenTheListChanges)
     EXPECT_EQ(namesOf(studio.filteredClones()), (QStringList{u"Apfel"_s, u"Oslo"_s, u"Zebra"_s, u"Öl"_s}));
 }
 
+// A search field that takes the focus has its texts made on a worker: the first keystroke over
+// 10,000 clones makes none on the window's thread. They stay while the field has the focus, an
+// idle release included, and go once it has not. Texts made of a list that changed meanwhile
+// are dropped, and the keystroke makes them as before.
+TEST_F(StudioTest, AFocusedSearchFieldHasTheTextsReadyBeforeTheFirstKeystroke)
+{
+    QList<CloneInstance> clones;
+    for (int i = 0; i < 10'000; ++i)
+        clones.append(made(u"Clone %1"_s.arg(i), 1 + i % 9));
+    ParvelStore(ParvelPaths::appSupportRoot()).saveClones(clones);
+    CloneStudioViewModel &studio = makeModel();
+    const CloneListOrder &list = studio.listOrder();
+    ASSERT_EQ(studio.filteredPositions().size(), clones.size());
+
+    const StudioTask prepared = studio.prepareSearch();
+    ASSERT_TRUE(eventuallyWithEvents([&] { return prepared.isFinished(); }));
+    studio.saveQueue().releaseIdleMemory().waitForFinished();
+    ASSERT_TRUE(list.hasSearchTexts());
+    const quint64 texts = list.searchTextsMade();
+    studio.setSearchQuery(u"Clone 42"_s);
+    EXPECT_EQ(studio.filteredPositions().size(), 1 + 10 + 100); // 42, 420–429, 4200–4299
+    EXPECT_EQ(list.searchTextsMade(), texts);
+
+    studio.setSearchQuery({});
+    studio.searchFieldLeft();
+    studio.saveQueue().releaseIdleMemory().waitForFinished();
+    EXPECT_FALSE(list.hasSearchTexts());
+
+    const StudioTask overtaken = studio.prepareSearch();
+    clones.first().name = u"Renamed"_s;
+    studio.setClones(clones);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return overtaken.isFinished(); }));
+    EXPECT_FALSE(list.hasSearchTexts());
+    studio.setSearchQuery(u"renamed"_s);
+    EXPECT_EQ(studio.filteredPositions().size(), 1);
+}
+
 // What a change costs the list does not grow with it: at 100 clones as at 10,000, with a search
 // shown and the list in order by name, a star sorts nothing again and makes no search text, a
 // rename makes its own clone's text alone, each after its save lands too, and neither copies

@@ -32,6 +32,12 @@ QString searchableText(const CloneInstance &clone)
     return std::move(text).toLower();
 }
 
+CloneListOrder::SearchText searchTextOf(const CloneInstance &clone)
+{
+    return {clone.id, clone.name, clone.sourceAppName, clone.notes, clone.webURL, clone.iconStyle.badgeText, clone.strategy,
+            searchableText(clone)};
+}
+
 bool inSection(const CloneInstance &clone, CloneSidebarSection section, const CloneStudioViewModel &model)
 {
     switch (section) {
@@ -124,8 +130,7 @@ const QList<qsizetype> &CloneListOrder::filteredPositions()
         };
         const auto make = [this](const CloneInstance &clone) {
             ++m_searchTextsMade;
-            return SearchText{clone.id, clone.name, clone.sourceAppName, clone.notes, clone.webURL,
-                              clone.iconStyle.badgeText, clone.strategy, searchableText(clone)};
+            return searchTextOf(clone);
         };
         const SearchText *kept = m_earlierSearchTexts.constData();
         m_searchTexts = takenOverOrMade(clones, std::exchange(m_earlierSearchTexts, {}), isOf, make);
@@ -233,6 +238,29 @@ void CloneListOrder::forget(bool clonesChanged)
     m_sortedPositions.reset();
     if (clonesChanged && m_searchTexts)
         m_earlierSearchTexts = std::move(*std::exchange(m_searchTexts, std::nullopt));
+}
+
+QList<CloneListOrder::SearchText> CloneListOrder::searchTextsOf(const QList<CloneInstance> &clones)
+{
+    QList<SearchText> texts;
+    texts.reserve(clones.size());
+    for (const CloneInstance &clone : clones)
+        texts.append(searchTextOf(clone));
+    return texts;
+}
+
+bool CloneListOrder::adoptSearchTexts(QList<SearchText> &&texts, const QList<CloneInstance> &madeOf)
+{
+    // The same list shares its records: a change since, here or read from the store, made the
+    // model's list anew.
+    const QList<CloneInstance> &clones = m_model.clones();
+    if (m_searchTexts || madeOf.constData() != clones.constData() || madeOf.size() != clones.size())
+        return false;
+    m_searchTextsMade += texts.size();
+    ++m_searchTextListsMade;
+    m_searchTexts = std::move(texts);
+    m_earlierSearchTexts = {};
+    return true;
 }
 
 // A search over 10,000 clones keeps 4 MB of texts, a name order 2 MB of keys: kept past their

@@ -56,6 +56,26 @@ public:
     // The search text: trimmed of white space and line breaks, lower-cased.
     static QString searchText(const QString &query);
 
+    // What a clone's search text was made of (its texts, shared with the record's own) and the
+    // text, kept in the clones' order: a change leaves the others' texts as they were.
+    struct SearchText {
+        QUuid id;
+        QString name;
+        QString sourceAppName;
+        QString notes;
+        std::optional<QString> webURL;
+        QString badgeText;
+        IsolationStrategy strategy = IsolationStrategy::autoDetect;
+        QString text;
+    };
+    // The search texts of `clones`, in their order: made on a worker before a search, so that
+    // the first keystroke over tens of thousands of clones filters at once.
+    static QList<SearchText> searchTextsOf(const QList<CloneInstance> &clones);
+    // Takes search texts made elsewhere, when they were made of the very list the model shows
+    // and none are kept yet. Returns whether it took them.
+    bool adoptSearchTexts(QList<SearchText> &&texts, const QList<CloneInstance> &madeOf);
+    bool hasSearchTexts() const { return m_searchTexts.has_value(); }
+
 private:
     // The clones' positions in the chosen order, made again only when a clone's fact changed.
     QList<qsizetype> orderedPositions();
@@ -83,18 +103,7 @@ private:
     };
     KeptOrder m_orderBefore;
     quint64 m_ordersSorted = 0;
-    // What a clone's search text was made of (its texts, shared with the record's own) and the
-    // text, in the clones' order: a change leaves the others' texts as they were.
-    struct SearchText {
-        QUuid id;
-        QString name;
-        QString sourceAppName;
-        QString notes;
-        std::optional<QString> webURL;
-        QString badgeText;
-        IsolationStrategy strategy = IsolationStrategy::autoDetect;
-        QString text;
-    };
+    // The search texts kept, and those of the list before a change, made again in place.
     std::optional<QList<SearchText>> m_searchTexts;
     QList<SearchText> m_earlierSearchTexts;
     quint64 m_searchTextListsMade = 0;

@@ -122,6 +122,10 @@ public:
     void setSelectedSection(CloneSidebarSection section);
     const QString &searchQuery() const { return m_searchQuery; }
     void setSearchQuery(const QString &query);
+    // The search field took the focus: the texts a search reads are made on a worker and kept
+    // until it loses it, so the first keystroke over tens of thousands of clones filters at once.
+    StudioTask prepareSearch();
+    void searchFieldLeft() { m_searchPrepared = false; }
     CloneSortOrder sortOrder() const { return m_sortOrder; }
     void setSortOrder(CloneSortOrder order);
     const QList<CloneInstance> &clones() const { return m_clones; }
@@ -584,6 +588,8 @@ private:
     // Counts the stored lists published: a comparison that a later one overtook is dropped.
     quint64 m_storedListsPublished = 0;
     int m_storedListsComparing = 0;
+    bool m_searchPrepared = false;
+    bool m_preparingSearch = false;
     quint64 m_recordsPublished = 0;
     bool m_isObserving = false;
     bool m_reloadScheduled = false;

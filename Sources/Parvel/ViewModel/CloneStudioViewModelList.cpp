@@ -28,10 +28,28 @@ void CloneStudioViewModel::forgetListOrder(bool clonesChanged) const
     }
 }
 
+StudioTask CloneStudioViewModel::prepareSearch()
+{
+    m_searchPrepared = true;
+    if (m_preparingSearch || m_listOrder.hasSearchTexts())
+        co_return;
+    m_preparingSearch = true;
+    QList<CloneInstance> clones = m_clones;
+    auto work = runOnWorker([clones] { return CloneListOrder::searchTextsOf(clones); }, m_language);
+    co_await work;
+    m_preparingSearch = false;
+    EngineResult<QList<CloneListOrder::SearchText>> made = work.takeResult();
+    if (made.succeeded() && m_searchPrepared && m_listOrder.adoptSearchTexts(std::move(*made.value), clones))
+        co_return;
+    // Texts of a list changed since, or for a field left meanwhile, are dropped on a worker, with
+    // the list they were made of.
+    runOnWorker([dropped = std::move(made), old = std::move(clones)] {}, m_language);
+}
+
 std::shared_ptr<void> CloneStudioViewModel::letGoOfListLooksNotShown()
 {
-    std::shared_ptr<void> letGo = m_listOrder.letGoOfLooksNotShown(!CloneListOrder::searchText(m_searchQuery).isEmpty(),
-                                                                   m_sortOrder == CloneSortOrder::nameAscending);
+    std::shared_ptr<void> letGo = m_listOrder.letGoOfLooksNotShown(
+        m_searchPrepared || !CloneListOrder::searchText(m_searchQuery).isEmpty(), m_sortOrder == CloneSortOrder::nameAscending);
     emit wentIdle();
     return letGo;
 }

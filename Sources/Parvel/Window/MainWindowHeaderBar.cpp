@@ -15,6 +15,7 @@
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -185,9 +186,19 @@ QWidget *MainWindowHeaderBar::makeSearchField()
     row->addWidget(clear);
     m_clearSearch = clear;
 
+    m_searchText->installEventFilter(this);
     connect(m_searchText, &QLineEdit::textEdited, &m_viewModel, &CloneStudioViewModel::setSearchQuery);
     connect(clear, &QToolButton::clicked, this, [this] { m_viewModel.setSearchQuery(QString()); });
     return frame;
+}
+
+bool MainWindowHeaderBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_searchText && event->type() == QEvent::FocusIn)
+        m_viewModel.prepareSearch();
+    else if (watched == m_searchText && event->type() == QEvent::FocusOut)
+        m_viewModel.searchFieldLeft();
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget *MainWindowHeaderBar::makeToolGroup()

@@ -23,6 +23,10 @@ public:
 
     explicit MainWindowHeaderBar(CloneStudioViewModel &viewModel, QWidget *parent = nullptr);
 
+protected:
+    // The search field's focus: coming, the model prepares the search; going, it may let go.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *makeTitleGroup();
     QWidget *makeToolGroup();
