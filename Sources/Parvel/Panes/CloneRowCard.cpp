@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -42,6 +44,24 @@ QSet<QString> &cachedGrounds()
 {
     static QSet<QString> keys;
     return keys;
+}
+
+// The picture the pixmap cache keeps under `key`, drawn by `draw` at the widget's size when
+// the cache has none.
+QPixmap cachedPicture(const QString &key, const QWidget &widget, const std::function<void(QPainter &)> &draw)
+{
+    QPixmap drawn;
+    if (QPixmapCache::find(key, &drawn))
+        return drawn;
+    const qreal ratio = widget.devicePixelRatioF();
+    drawn = QPixmap(widget.size() * ratio);
+    drawn.setDevicePixelRatio(ratio);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    draw(painter);
+    painter.end();
+    QPixmapCache::insert(key, drawn);
+    return drawn;
 }
 
 } // namespace
@@ -71,19 +91,8 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         const QImage preview = m_viewModel.previewIcon(m_clone);
-        const qreal ratio = devicePixelRatioF();
-        const QString key = u"cloneCardIcon:%1:%2:%3"_s.arg(preview.cacheKey()).arg(m_running).arg(ratio);
-        QPixmap drawn;
-        if (!QPixmapCache::find(key, &drawn)) {
-            drawn = QPixmap(size() * ratio);
-            drawn.setDevicePixelRatio(ratio);
-            drawn.fill(Qt::transparent);
-            QPainter painter(&drawn);
-            draw(painter, preview);
-            painter.end();
-            QPixmapCache::insert(key, drawn);
-        }
-        QPainter(this).drawPixmap(0, 0, drawn);
+        const QString key = u"cloneCardIcon:%1:%2:%3"_s.arg(preview.cacheKey()).arg(m_running).arg(devicePixelRatioF());
+        QPainter(this).drawPixmap(0, 0, cachedPicture(key, *this, [&](QPainter &painter) { draw(painter, preview); }));
         // Whether the clone's own icon is on screen, not the placeholder: the end-to-end probe reads it.
         setProperty("iconShown", !preview.isNull());
     }
@@ -433,14 +442,8 @@ void CloneRowCard::paintEvent(QPaintEvent *)
 {
     const QColor ground = m_selected ? VantoGlassTokens::surface2() : VantoGlassTokens::surface1();
     const QColor outline = m_selected ? withOpacity(StudioWidgets::accent(), 0.75) : VantoGlassTokens::borderSubtle();
-    const qreal ratio = devicePixelRatioF();
     const QString key = groundKey();
-    QPixmap drawn;
-    if (!QPixmapCache::find(key, &drawn)) {
-        drawn = QPixmap(size() * ratio);
-        drawn.setDevicePixelRatio(ratio);
-        drawn.fill(Qt::transparent);
-        QPainter painter(&drawn);
+    QPainter(this).drawPixmap(0, 0, cachedPicture(key, *this, [&](QPainter &painter) {
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box(rect());
         VantoGlassShape::paint(painter, box, 13, ground);
@@ -451,11 +454,8 @@ void CloneRowCard::paintEvent(QPaintEvent *)
         } else {
             VantoGlassShape::paint(painter, box, 13, Qt::transparent, outline);
         }
-        painter.end();
-        QPixmapCache::insert(key, drawn);
         cachedGrounds().insert(key);
-    }
-    QPainter(this).drawPixmap(0, 0, drawn);
+    }));
 }
 
 void CloneRowCard::mousePressEvent(QMouseEvent *event)
