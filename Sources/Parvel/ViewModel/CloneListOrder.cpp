@@ -252,14 +252,15 @@ QList<CloneListOrder::SearchText> CloneListOrder::searchTextsOf(const QList<Clon
 bool CloneListOrder::adoptSearchTexts(QList<SearchText> &&texts, const QList<CloneInstance> &madeOf)
 {
     // The same list shares its records: a change since, here or read from the store, made the
-    // model's list anew.
+    // model's list anew. Texts of the list before a change are made again in place at the
+    // keystroke, for the records it touched alone.
     const QList<CloneInstance> &clones = m_model.clones();
-    if (m_searchTexts || madeOf.constData() != clones.constData() || madeOf.size() != clones.size())
+    if (m_searchTexts || !m_earlierSearchTexts.isEmpty() || madeOf.constData() != clones.constData() ||
+        madeOf.size() != clones.size())
         return false;
     m_searchTextsMade += texts.size();
     ++m_searchTextListsMade;
     m_searchTexts = std::move(texts);
-    m_earlierSearchTexts = {};
     return true;
 }
 

@@ -72,7 +72,8 @@ public:
     // the first keystroke over tens of thousands of clones filters at once.
     static QList<SearchText> searchTextsOf(const QList<CloneInstance> &clones);
     // Takes search texts made elsewhere, when they were made of the very list the model shows
-    // and none are kept yet. Returns whether it took them.
+    // and none are kept yet, not even those of the list before a change. Returns whether it
+    // took them.
     bool adoptSearchTexts(QList<SearchText> &&texts, const QList<CloneInstance> &madeOf);
     bool hasSearchTexts() const { return m_searchTexts.has_value(); }
 

@@ -1,8 +1,8 @@
 #include "VantoKit/FoundationUI/Symbols/VantoSymbolImage.h"
 
 #include "VantoKit/Foundation/Design/VantoColor.h"
+#include "VantoKit/FoundationUI/Design/VantoDrawnOnce.h"
 
-#include <QCoreApplication>
 #include <QFont>
 #include <QFontInfo>
 #include <QHash>
@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
-#include <QThread>
 #include <QTransform>
 #include <QtMath>
 
@@ -797,32 +796,6 @@ void paintInSquare(QPainter &painter, const QString &symbolName, const QRectF &s
     painter.restore();
 }
 
-// The symbol drawn in `square` of a transparent image as large as the square's far corner, for
-// the icon theme it was drawn from; a megabyte at most, so a window's set stays while a stream
-// of new sizes cannot grow it. The window's thread's alone: a worker painting an image draws
-// its symbols anew.
-const QImage &drawnSymbol(const QString &symbolName, const QRectF &square, const QColor &color)
-{
-    static QHash<QString, QImage> drawn;
-    static qsizetype drawnBytes = 0;
-    const QString key = symbolName + u'\n' + QString::number(square.x()) + u',' + QString::number(square.y()) + u','
-                        + QString::number(square.width()) + u',' + QString::number(square.height()) + u'\n'
-                        + QString::number(color.rgba64(), 16) + u'\n' + QIcon::themeName();
-    if (const auto found = drawn.constFind(key); found != drawn.constEnd())
-        return *found;
-    QImage image(qCeil(square.right()), qCeil(square.bottom()), QImage::Format_ARGB32_Premultiplied);
-    if (drawnBytes + image.sizeInBytes() > (1 << 20)) {
-        drawn.clear();
-        drawnBytes = 0;
-    }
-    drawnBytes += image.sizeInBytes();
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    paintInSquare(painter, symbolName, square, color);
-    painter.end();
-    return *drawn.insert(key, image);
-}
-
 // Paints at any size, so an icon stays sharp in every tool bar.
 class SymbolIconEngine : public QIconEngine {
 public:
@@ -876,18 +849,11 @@ void paint(QPainter &painter, const QString &symbolName, const QRectF &rect, con
     const QRectF square = squareIn(rect);
     if (square.isEmpty())
         return;
-    const QTransform device = painter.deviceTransform();
-    if (device.type() > QTransform::TxTranslate || painter.compositionMode() != QPainter::CompositionMode_SourceOver
-        || !qApp || QThread::currentThread() != qApp->thread()) {
-        paintInSquare(painter, symbolName, square, color);
-        return;
-    }
-    // Drawn once per size, colour and place within a pixel, then copied: a window paints dozens
-    // of symbols at each change, and filling an outline costs far more than copying its pixels.
-    const QPointF at = device.map(square.topLeft());
-    const QPointF within(at.x() - std::floor(at.x()), at.y() - std::floor(at.y()));
-    const QImage &drawn = drawnSymbol(symbolName, QRectF(within, square.size()), color);
-    painter.drawImage(square.topLeft() - within, drawn);
+    // Drawn from the icon theme when it has the symbol: the theme is part of the key.
+    const QString key = u"symbol,"_s + symbolName + u',' + QString::number(color.rgba64(), 16) + u',' + QIcon::themeName();
+    VantoDrawnOnce::paint(painter, square, key, [&](QPainter &into, const QRectF &area) {
+        paintInSquare(into, symbolName, area, color);
+    });
 }
 
 QPixmap pixmap(const QString &symbolName, int size, const QColor &color, qreal devicePixelRatio)
