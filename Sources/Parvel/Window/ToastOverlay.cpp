@@ -1,5 +1,7 @@
 #include "Parvel/Window/ToastOverlay.h"
 
+#include "Parvel/Window/ToastFade.h"
+
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Chrome/VantoToastBanner.h"
@@ -12,6 +14,7 @@
 
 using namespace Qt::StringLiterals;
 
+
 ToastOverlay::ToastOverlay(CloneStudioViewModel &viewModel, QWidget *area, QWidget *parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
@@ -19,7 +22,7 @@ ToastOverlay::ToastOverlay(CloneStudioViewModel &viewModel, QWidget *area, QWidg
     , m_frame(new QWidget(this))
     , m_holder(new QWidget(m_frame))
     , m_holderLayout(StudioWidgets::column(m_holder, 0))
-    , m_opacity(new QGraphicsOpacityEffect(m_holder))
+    , m_opacity(new ToastFade(m_holder))
 {
     setObjectName(u"toastOverlay"_s);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -58,6 +61,10 @@ void ToastOverlay::follow()
         m_holderLayout->addWidget(m_banner);
         // Shown now, not on the next turn, so that place() below measures it.
         m_banner->show();
+        m_opacity = new ToastFade(m_holder);
+        m_opacity->setOpacity(m_presence);
+        m_opacity->setEnabled(m_presence < 1);
+        m_holder->setGraphicsEffect(m_opacity);
     }
     const qreal target = message ? 1 : 0;
     if (m_animation.state() == QAbstractAnimation::Running && m_animation.endValue().toReal() == target)
