@@ -31,8 +31,8 @@ void apply(VantoElidedLabel &label, const Settings &settings)
 
 } // namespace
 
-// The label keeps what it shows at the last width asked; after any change it answers as a
-// label made with the new settings does, at the same width.
+// The label keeps what it shows at the last few widths asked; at each of them, and after any
+// change, it answers as a label made with the same settings does.
 TEST(ElidedLabel, AfterAChangeItAnswersAsANewLabelWould)
 {
     const struct {
@@ -52,19 +52,26 @@ TEST(ElidedLabel, AfterAChangeItAnswersAsANewLabelWould)
         VantoElidedLabel label;
         label.resize(150, 60);
         apply(label, settings);
-        const int before = label.heightForWidth(150);
-        const QString shownBefore = label.shownText();
-        ASSERT_EQ(label.shownText(), shownBefore);
-        ASSERT_EQ(label.heightForWidth(150), before);
+        // More widths than it keeps, asked twice over in turn.
+        const int widths[] = {150, 90, 240, 60, 400, 150, 60, 90, 400, 240};
+        for (const int width : widths) {
+            VantoElidedLabel fresh;
+            fresh.resize(150, 60);
+            apply(fresh, settings);
+            ASSERT_EQ(label.heightForWidth(width), fresh.heightForWidth(width)) << width;
+            ASSERT_EQ(label.shownText(), fresh.shownText()) << width;
+        }
 
         c.edit(settings);
         apply(label, settings);
-        VantoElidedLabel fresh;
-        fresh.resize(150, 60);
-        apply(fresh, settings);
-        EXPECT_EQ(label.shownText(), fresh.shownText());
-        EXPECT_EQ(label.heightForWidth(150), fresh.heightForWidth(150));
-        EXPECT_EQ(label.toolTip(), fresh.toolTip());
+        for (const int width : widths) {
+            VantoElidedLabel fresh;
+            fresh.resize(150, 60);
+            apply(fresh, settings);
+            EXPECT_EQ(label.heightForWidth(width), fresh.heightForWidth(width)) << width;
+            EXPECT_EQ(label.shownText(), fresh.shownText());
+            EXPECT_EQ(label.toolTip(), fresh.toolTip());
+        }
     }
 }
 

@@ -179,27 +179,35 @@ qreal VantoElidedLabel::scale() const
     return full > width && full > 0 ? qMax(m_minimumScale, width / full) : 1;
 }
 
-const VantoElidedLabel::Shown &VantoElidedLabel::shownAt(int width) const
+void VantoElidedLabel::forgetShown()
 {
-    if (m_shown.width != width) {
-        m_shown.text = fittedText(width);
-        m_shown.lines = m_maximumLines > 1 ? brokenLines(m_shown.text, font(), width) : QStringList{m_shown.text};
-        m_shown.width = width;
-    }
-    return m_shown;
+    for (Shown &shown : m_shown)
+        shown.width = -1;
 }
 
-QString VantoElidedLabel::fittedText(int width) const
+const VantoElidedLabel::Shown &VantoElidedLabel::shownAt(int width) const
+{
+    for (const Shown &shown : m_shown)
+        if (shown.width == width)
+            return shown;
+    Shown &shown = m_shown[m_nextShown];
+    m_nextShown = (m_nextShown + 1) % m_shown.size();
+    shown = fitted(width);
+    return shown;
+}
+
+VantoElidedLabel::Shown VantoElidedLabel::fitted(int width) const
 {
     const QString line = oneLine(m_text);
     if (m_maximumLines == 1) {
         if (lineAdvance() <= width)
-            return line;
-        return withShortenedValue(line, fontMetrics(), width)
-            .value_or(vantoEllipsisOutsideIsolates(fontMetrics().elidedText(line, m_elideMode, width)));
+            return {width, line, {line}};
+        const QString cut = withShortenedValue(line, fontMetrics(), width)
+                                .value_or(vantoEllipsisOutsideIsolates(fontMetrics().elidedText(line, m_elideMode, width)));
+        return {width, cut, {cut}};
     }
-    if (linesFor(line, width) <= m_maximumLines)
-        return line;
+    if (QStringList lines = brokenLines(line, font(), width); lines.size() <= m_maximumLines)
+        return {width, line, std::move(lines)};
     // The most characters kept (start and end around "…", or the start) that still fit.
     const auto cut = [&](qsizetype kept) {
         if (m_elideMode == Qt::ElideMiddle)
@@ -214,7 +222,8 @@ QString VantoElidedLabel::fittedText(int width) const
         else
             high = middle - 1;
     }
-    return cut(low);
+    const QString shown = cut(low);
+    return {width, shown, brokenLines(shown, font(), width)};
 }
 
 QString VantoElidedLabel::shownText() const

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QWidget>
 
+#include <array>
+
 // Plain text on at most a given number of lines (one unless told otherwise), cut with "…" (at
 // its end unless told otherwise) when the width runs short; longer lines break after a space or
 // a "/" where they can, anywhere where they cannot. One line may first shrink down to a
@@ -40,17 +42,18 @@ protected:
 
 private:
     // What the label shows at one width: the text and, on more lines than one, its lines. Kept
-    // for the last width asked: a layout asks a card's labels for their height many times
-    // over at one width, and each answer breaks the text into lines.
+    // for the last few widths asked: a layout asks a label for its height at several widths
+    // (its least, its hint, the one it gets) over and over, and each answer breaks the text
+    // into lines.
     struct Shown {
         int width = -1;
         QString text;
         QStringList lines;
     };
     const Shown &shownAt(int width) const;
-    QString fittedText(int width) const;
+    Shown fitted(int width) const;
     int linesFor(const QString &text, int width) const;
-    void forgetShown() { m_shown.width = -1; }
+    void forgetShown();
     // The text's width on one line, measured once per text and font: a card filled in again
     // asks for it from its tooltip, its size, its layout and its paint.
     int lineAdvance() const;
@@ -63,5 +66,6 @@ private:
     int m_maximumLines = 1;
     qreal m_minimumScale = 1;
     mutable int m_lineAdvance = -1;
-    mutable Shown m_shown;
+    mutable std::array<Shown, 4> m_shown;
+    mutable std::size_t m_nextShown = 0;
 };
