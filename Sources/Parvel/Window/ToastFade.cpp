@@ -6,9 +6,9 @@
 
 void ToastFade::draw(QPainter *painter)
 {
-    // Nothing or the widget itself at either end, and anything but a move drawn afresh.
+    // Nothing once away, and under anything but a move drawn afresh.
     const QTransform transform = painter->worldTransform();
-    if (opacity() < 0.001 || opacity() > 0.999 || transform.type() > QTransform::TxTranslate) {
+    if (opacity() < 0.001 || transform.type() > QTransform::TxTranslate) {
         QGraphicsOpacityEffect::draw(painter);
         return;
     }

@@ -3,10 +3,12 @@
 #include <QGraphicsOpacityEffect>
 #include <QPixmap>
 
-// The toast's fade. Qt renders a widget under an effect anew at every frame, the banner's
-// shadow included, which took most of each frame. A toast's look is fixed once it is made (a
-// new message gets a new banner and a new fade), so it is rendered once per size and only its
-// place and opacity change. Drawn as QGraphicsOpacityEffect draws it.
+// The toast's fade, on while it shows. Qt renders a widget under an effect anew at every paint,
+// the banner's shadow included, which took most of each frame of the toast's move and of each
+// repaint of what lies under it. A toast's look is fixed once it is made (a new message gets
+// a new banner and a new fade), so it is rendered once per size and only its place and
+// opacity change. Drawn as QGraphicsOpacityEffect draws it; fully shown, as the toast itself
+// draws.
 class ToastFade : public QGraphicsOpacityEffect {
 public:
     using QGraphicsOpacityEffect::QGraphicsOpacityEffect;

@@ -63,7 +63,6 @@ void ToastOverlay::follow()
         m_banner->show();
         m_opacity = new ToastFade(m_holder);
         m_opacity->setOpacity(m_presence);
-        m_opacity->setEnabled(m_presence < 1);
         m_holder->setGraphicsEffect(m_opacity);
     }
     const qreal target = message ? 1 : 0;
@@ -97,9 +96,6 @@ void ToastOverlay::place()
                          size.width(), size.height());
     m_holder->setGeometry(QRect(QPoint(), size));
     m_opacity->setOpacity(m_presence);
-    // The banner's shadow is an effect too, and nested effects do not draw: the fade is on only
-    // while the toast moves.
-    m_opacity->setEnabled(m_presence < 1);
 }
 
 void ToastOverlay::resizeEvent(QResizeEvent *event)

@@ -9,7 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <algorithm>
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
@@ -47,8 +48,9 @@ struct FadedToast {
         frame->setGeometry(QRect(place, QSize(width, 44)));
         holder->setGeometry(QRect(QPoint(), frame->size()));
         effect->setOpacity(opacity);
-        // As the overlay does: nested effects do not draw, and the banner has its shadow.
-        effect->setEnabled(opacity < 1);
+        // Qt's effect shows nothing of the banner's shadow, an effect too, once fully opaque:
+        // there the toast draws itself.
+        effect->setEnabled(dynamic_cast<ToastFade *>(effect) || opacity < 1);
         QImage image(ground.size() * ratio, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::black);
@@ -64,10 +66,26 @@ struct FadedToast {
     PaintCounter paints;
 };
 
+// The most any channel of a pixel differs between the two pictures (255 for another size).
+int largestDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 255;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
+}
+
 } // namespace
 
-// Every frame of a fade, moved and at any opacity, is what Qt's own opacity effect draws; the
-// banner is drawn once per size and pixel ratio instead of at every frame.
+// Every frame of a fade, moved and at any opacity, is what Qt's own opacity effect draws, and
+// the toast fully shown what it draws itself; the banner is drawn once per size and pixel
+// ratio instead of at every frame.
 TEST(ToastFade, DrawsEachFrameAsTheOpacityEffectDoesWithTheBannerDrawnOncePerSize)
 {
     FadedToast own(new ToastFade);
@@ -86,7 +104,8 @@ TEST(ToastFade, DrawsEachFrameAsTheOpacityEffectDoesWithTheBannerDrawnOncePerSiz
     for (const Frame &frame : frames) {
         const int before = own.paints.paints;
         const QImage image = own.at(frame.place, frame.opacity, frame.width, frame.ratio);
-        EXPECT_EQ(image, qts.at(frame.place, frame.opacity, frame.width, frame.ratio))
+        // Fully shown, the toast composed before the ground under it may round a shade apart.
+        EXPECT_LE(largestDifference(image, qts.at(frame.place, frame.opacity, frame.width, frame.ratio)), frame.opacity < 1 ? 0 : 1)
             << frame.place.x() << "," << frame.place.y() << " at " << frame.opacity << " x" << frame.ratio;
         EXPECT_EQ(own.paints.paints > before, frame.drawsBanner)
             << frame.place.x() << "," << frame.place.y() << " at " << frame.opacity << " x" << frame.ratio;
