@@ -51,7 +51,7 @@ TEST_F(Rebuilding, ARenamedCloneGetsANewBundleAndKeepsWhatWasEditedMeanwhile)
 
     // The edit is saved at once; the rebuild waits in the engine.
     const StudioTask rebuild = studio.rebuildActions().saveAndRebuildClone(work);
-    ASSERT_TRUE(eventually([&] { return holding->held == 1; }));
+    ASSERT_TRUE(eventuallyWithEvents([&] { return holding->held == 1; }));
     EXPECT_EQ(stored().first().name, u"Mail"_s);
     EXPECT_EQ(report().steps.first().title, u"Rebuilding Work.app…"_s);
     // Meanwhile the user marks it a favourite, and asks for another rebuild.

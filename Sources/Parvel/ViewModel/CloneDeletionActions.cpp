@@ -93,6 +93,10 @@ StudioTask CloneDeletionActions::executeDeleteClone(CloneInstance clone, bool de
                                                    u"2/2 İzole profil verisi korundu ("_s + profile + u")"_s));
     m_reports.completeStep(report, data, CloneStepOutcome::success,
                            deleteProfileData ? m_reports.freedText(profile) : m_reports.text(u"Kept"_s, u"Korundu"_s), dataStart);
+    // The report, the list and what is kept of the clone change on turns of their own: at
+    // 10,000 clones, all of it in one turn held the window for longer than a frame.
+    const QFuture<void> reported = vantoNextTurn();
+    co_await reported;
 
     // The next selection is made in the same turn as the record goes: chosen later, the
     // inspector would close and open again a moment after, moving the list under the pointer.
@@ -108,6 +112,8 @@ StudioTask CloneDeletionActions::executeDeleteClone(CloneInstance clone, bool de
     // which holds the window's input) ends with its report.
     runOnWorker([engine, root = m_model.store().rootDirectory()] { engine->removeUnusedDesktopEntryBundles(root); },
                 m_model.language());
+    const QFuture<void> listed = vantoNextTurn();
+    co_await listed;
     m_looks.forget(clone.id);
     m_saves.changeGroups([id = clone.id](QList<CloneWorkspaceGroup> &groups) {
         for (CloneWorkspaceGroup &group : groups)

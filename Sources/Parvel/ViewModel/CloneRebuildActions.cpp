@@ -170,6 +170,8 @@ StudioTask CloneRebuildActions::rebuildShortcutOf(CloneInstance clone, bool only
     m_icons.clearPreviewIcons({clone});
     // The new shortcut's size, and no longer a missing bundle.
     const StudioTask sizes = m_looks.refreshProfileSizes(CloneIDSet{clone.id});
+    const QFuture<void> adopted = vantoNextTurn();
+    co_await adopted;
     // Nothing is signed here, so the toast says nothing of signing.
     const QString summary = m_reports.text(u"✓ Rebuilt \""_s + name + u"\""_s, u"✓ \""_s + name + u"\" kısayolu yenilendi"_s);
     m_reports.completeStep(report, step, CloneStepOutcome::success, std::nullopt, start);
@@ -194,6 +196,10 @@ StudioTask CloneRebuildActions::saveAndRebuildClone(CloneInstance edited, std::o
                 edited = stored;
     }
     m_desktop.syncGlobalHotkeys();
+    // The saved record and the rebuild's report show on turns of their own: at 10,000 clones,
+    // both in one turn held the window for longer than a frame.
+    const QFuture<void> saved = vantoNextTurn();
+    co_await saved;
     const StudioTask rebuild = rebuildShortcutOf(edited, true);
     co_await rebuild;
 }

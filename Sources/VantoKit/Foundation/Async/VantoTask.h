@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 #include <QPromise>
+#include <QTimer>
 
 #include <coroutine>
 #include <exception>
+#include <memory>
 #include <type_traits>
 
 // The one way of running an operation that waits for workers and pauses: a member function of
@@ -116,3 +119,14 @@ public:
 
     explicit VantoTask(QFuture<T> future) : QFuture<T>(std::move(future)) {}
 };
+
+// Finishes on a later turn of the event loop. Awaited between the parts of a long change, it
+// lets the window paint and take input in between, instead of doing all of it in one turn.
+inline QFuture<void> vantoNextTurn()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> turn = promise->future();
+    QTimer::singleShot(0, QCoreApplication::instance(), [promise] { promise->finish(); });
+    return turn;
+}
