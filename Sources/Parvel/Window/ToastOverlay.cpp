@@ -1,9 +1,8 @@
 #include "Parvel/Window/ToastOverlay.h"
 
-#include "Parvel/Window/ToastFade.h"
-
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Parvel/Widgets/StudioWidgets.h"
+#include "Parvel/Window/ToastFade.h"
 #include "VantoKit/Chrome/VantoToastBanner.h"
 
 #include <QEvent>
@@ -13,7 +12,6 @@
 #include <utility>
 
 using namespace Qt::StringLiterals;
-
 
 ToastOverlay::ToastOverlay(CloneStudioViewModel &viewModel, QWidget *area, QWidget *parent)
     : QWidget(parent)
