@@ -196,5 +196,7 @@ TEST_F(X11HotkeyTest, ServerThatGoesAwayEndsRegistrationWithoutACrash)
     manager.unregister(1);
     manager.unregisterAll();
 
-    EXPECT_EQ(Platform::X11HotkeyGrabber::open(display), nullptr);
+    // A display no server holds gives nothing. Not the freed one: another test's server may take
+    // the lowest free number at any moment.
+    EXPECT_EQ(Platform::X11HotkeyGrabber::open(QStringLiteral(":4999")), nullptr);
 }
