@@ -18,7 +18,10 @@
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QCoreApplication>
+#include <QThread>
+#include <QThreadPool>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -269,7 +272,12 @@ std::optional<QImage> CloneStudioEngine::applicationIcon(const QString &appPath)
                                                      VantoHexColor::parseHexColor(IconStyleConfig().badgeColorHex), 128);
 }
 
-Q_GLOBAL_STATIC(QThreadPool, workers)
+// Half the processors at most, so the window's thread and the threads that paint with it
+// find one free while saves, reads and looks run.
+struct StudioWorkers : QThreadPool {
+    StudioWorkers() { setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2)); }
+};
+Q_GLOBAL_STATIC(StudioWorkers, workers)
 
 QThreadPool &studioWorkers()
 {
