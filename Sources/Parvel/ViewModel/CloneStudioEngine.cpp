@@ -18,10 +18,8 @@
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QCoreApplication>
-#include <QThread>
 #include <QThreadPool>
 
-#include <algorithm>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -272,10 +270,11 @@ std::optional<QImage> CloneStudioEngine::applicationIcon(const QString &appPath)
                                                      VantoHexColor::parseHexColor(IconStyleConfig().badgeColorHex), 128);
 }
 
-// Half the processors at most, so the window's thread and the threads that paint with it
-// find one free while saves, reads and looks run.
+// Two at a time: with a thread per processor, saves, reads and looks running together left the
+// window's thread and the threads that paint with it waiting for a processor, and each thread
+// kept a heap of its own that use only grew.
 struct StudioWorkers : QThreadPool {
-    StudioWorkers() { setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2)); }
+    StudioWorkers() { setMaxThreadCount(2); }
 };
 Q_GLOBAL_STATIC(StudioWorkers, workers)
 
