@@ -10,9 +10,11 @@
 #include "VantoKit/Foundation/Design/VantoGlassTokens.h"
 #include "VantoKit/Foundation/Design/VantoProductPalette.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
+#include "VantoKit/FoundationUI/Design/VantoRowBands.h"
 #include "VantoKit/FoundationUI/Text/VantoTextStyle.h"
 
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -37,6 +39,21 @@ protected:
 
 private:
     qreal m_opacity;
+};
+
+// The inspector's scroll area: its page lies on a faint shade, the palette's window colour,
+// filled in bands (VantoRowBands) at each repaint.
+class ShadedScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(viewport());
+        const QColor shade = viewport()->palette().color(QPalette::Window);
+        VantoRowBands::paint(painter, event->rect(), [&](QPainter &into) { into.fillRect(event->rect(), shade); });
+    }
 };
 
 // The footer's delete button: a red trash symbol on a light red rounded square.
@@ -81,7 +98,7 @@ CloneInspectorView::CloneInspectorView(CloneStudioViewModel &viewModel, const Cl
     layout->addWidget(pickerArea);
     layout->addWidget(StudioWidgets::divider(Qt::Horizontal, this));
 
-    m_scroll = new QScrollArea(this);
+    m_scroll = new ShadedScroll(this);
     m_scroll->setObjectName(u"inspectorScroll"_s);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -90,7 +107,7 @@ CloneInspectorView::CloneInspectorView(CloneStudioViewModel &viewModel, const Cl
     QPalette clear = m_scroll->palette();
     clear.setColor(QPalette::Window, QColor(0, 0, 0, 31));
     m_scroll->setPalette(clear);
-    m_scroll->viewport()->setAutoFillBackground(true);
+    m_scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(m_scroll, 1);
     layout->addWidget(StudioWidgets::divider(Qt::Horizontal, this));
 

@@ -8,6 +8,7 @@
 #include "VantoKit/Chrome/VantoDot.h"
 #include "VantoKit/Foundation/Design/VantoMonospacedFont.h"
 #include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
+#include "VantoKit/FoundationUI/Design/VantoRowBands.h"
 #include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "VantoKit/Chrome/VantoRoundedImage.h"
@@ -58,10 +59,18 @@ QPixmap cachedPicture(const QString &key, const QWidget &widget, const std::func
     drawn.setDevicePixelRatio(ratio);
     drawn.fill(Qt::transparent);
     QPainter painter(&drawn);
-    draw(painter);
+    VantoRowBands::paint(painter, widget.rect(), draw);
     painter.end();
     QPixmapCache::insert(key, drawn);
     return drawn;
+}
+
+// The picture at the widget's corner, copied in bands: under a clip of several rectangles a
+// copy is a fill too.
+void paintPicture(QWidget &widget, const QPixmap &picture)
+{
+    QPainter painter(&widget);
+    VantoRowBands::paint(painter, widget.rect(), [&](QPainter &into) { into.drawPixmap(0, 0, picture); });
 }
 
 } // namespace
@@ -92,7 +101,7 @@ protected:
     {
         const QImage preview = m_viewModel.previewIcon(m_clone);
         const QString key = u"cloneCardIcon:%1:%2:%3"_s.arg(preview.cacheKey()).arg(m_running).arg(devicePixelRatioF());
-        QPainter(this).drawPixmap(0, 0, cachedPicture(key, *this, [&](QPainter &painter) { draw(painter, preview); }));
+        paintPicture(*this, cachedPicture(key, *this, [&](QPainter &painter) { draw(painter, preview); }));
         // Whether the clone's own icon is on screen, not the placeholder: the end-to-end probe reads it.
         setProperty("iconShown", !preview.isNull());
     }
@@ -443,7 +452,7 @@ void CloneRowCard::paintEvent(QPaintEvent *)
     const QColor ground = m_selected ? VantoGlassTokens::surface2() : VantoGlassTokens::surface1();
     const QColor outline = m_selected ? withOpacity(StudioWidgets::accent(), 0.75) : VantoGlassTokens::borderSubtle();
     const QString key = groundKey();
-    QPainter(this).drawPixmap(0, 0, cachedPicture(key, *this, [&](QPainter &painter) {
+    paintPicture(*this, cachedPicture(key, *this, [&](QPainter &painter) {
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box(rect());
         VantoGlassShape::paint(painter, box, 13, ground);

@@ -4,6 +4,7 @@
 #include "Parvel/Widgets/StudioWidgets.h"
 #include "VantoKit/Foundation/Design/VantoMonospacedFont.h"
 #include "VantoKit/FoundationUI/Design/VantoFocusMark.h"
+#include "VantoKit/FoundationUI/Design/VantoRowBands.h"
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Foundation/Design/VantoColor.h"
@@ -150,7 +151,7 @@ void SidebarButton::paintEvent(QPaintEvent *)
     if (m_selected) {
         painter.setPen(QPen(VantoGlassTokens::borderSubtle(), 1));
         painter.setBrush(VantoGlassTokens::surface2());
-        painter.drawRoundedRect(box, 8, 8);
+        VantoRowBands::paint(painter, box, [&](QPainter &into) { into.drawRoundedRect(box, 8, 8); });
     }
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const auto visual = [&](const QRect &logical) { return QStyle::visualRect(layoutDirection(), rect(), logical); };
@@ -168,7 +169,7 @@ void SidebarButton::paintEvent(QPaintEvent *)
         const QRectF shown = rtl ? QRectF(width() - capsule.right(), capsule.top(), capsule.width(), capsule.height()) : capsule;
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_green ? withAlpha(VantoGlassTokens::success(), 0.18) : VantoGlassTokens::surface2());
-        painter.drawRoundedRect(shown, shown.height() / 2, shown.height() / 2);
+        VantoRowBands::paint(painter, shown, [&](QPainter &into) { into.drawRoundedRect(shown, shown.height() / 2, shown.height() / 2); });
         painter.setFont(countFont());
         painter.setPen(m_green ? VantoGlassTokens::success() : VantoGlassTokens::textSecondary());
         painter.drawText(shown, Qt::AlignCenter, digits);

@@ -3,6 +3,7 @@
 #include "Platform/Messaging/InstanceChannel.h"
 #include "Platform/System/Bundle.h"
 #include "VantoKit/Chrome/VantoAppMenuController.h"
+#include "VantoKit/Chrome/VantoBandedStyle.h"
 #include "VantoKit/Chrome/VantoWheelGuard.h"
 #include "VantoKit/Chrome/VantoWindows.h"
 
@@ -93,6 +94,7 @@ int run(QApplication &application, std::unique_ptr<VantoApplicationDelegate> del
     strongMenuController = std::make_unique<VantoAppMenuController>(std::move(menus));
     strongMenuController->installOnEveryMainWindow();
 
+    VantoBandedStyle::install(application);
     VantoWheelGuard::install(application);
     application.setQuitOnLastWindowClosed(false);
     QObject::connect(&application, &QGuiApplication::lastWindowClosed, &channel, [] {

@@ -1,8 +1,10 @@
 #include "VantoKit/Chrome/VantoGroundBackground.h"
 
 #include "VantoKit/Foundation/Design/VantoColor.h"
+#include "VantoKit/FoundationUI/Design/VantoRowBands.h"
 
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
 
@@ -22,7 +24,7 @@ VantoGroundBackground::VantoGroundBackground(VantoProductPalette palette, QWidge
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void VantoGroundBackground::paintEvent(QPaintEvent *)
+void VantoGroundBackground::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QRectF bounds = rect();
@@ -34,7 +36,8 @@ void VantoGroundBackground::paintEvent(QPaintEvent *)
     ground.setColorAt(0, stops.topLeft);
     ground.setColorAt(0.5, stops.middle);
     ground.setColorAt(1, stops.bottomRight);
-    painter.fillRect(bounds, ground);
+    const QRectF shown = bounds.intersected(event->rect());
+    VantoRowBands::paint(painter, shown, [&](QPainter &into) { into.fillRect(bounds, ground); });
 
     const QPointF corner = rightToLeft ? bounds.topRight() : bounds.topLeft();
     QRadialGradient glow(corner, kGlowOuterRadius);
@@ -45,6 +48,7 @@ void VantoGroundBackground::paintEvent(QPaintEvent *)
     // Only where the glow reaches: past its radius it adds nothing, and the whole window's
     // fill cost a millisecond at every repaint.
     const QPointF reach(kGlowOuterRadius, kGlowOuterRadius);
-    painter.fillRect(QRectF(corner - reach, corner + reach).intersected(bounds), glow);
+    const QRectF lit = QRectF(corner - reach, corner + reach).intersected(shown);
+    VantoRowBands::paint(painter, lit, [&](QPainter &into) { into.fillRect(lit, glow); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "VantoKit/FoundationUI/Design/VantoFocusMark.h"
 #include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
+#include "VantoKit/FoundationUI/Design/VantoRowBands.h"
 #include "VantoKit/Chrome/VantoSpinner.h"
 #include "VantoKit/Foundation/Localization/VantoTextDirection.h"
 #include "VantoKit/Foundation/State/VantoAssign.h"
@@ -216,7 +217,7 @@ void VantoStyledButton::paintEvent(QPaintEvent *)
     if (!isEnabled())
         painter.setOpacity(painter.opacity() * 0.45);
     const QRectF bounds = rect();
-    paintBackground(painter, bounds);
+    VantoRowBands::paint(painter, bounds, [&](QPainter &into) { paintBackground(into, bounds); });
     const LabelGeometry geometry = labelGeometry(bounds);
     if (!m_busy && !m_symbol.isEmpty())
         VantoSymbolImage::paint(painter, m_symbol, geometry.icon, m_symbolColor.isValid() ? m_symbolColor : labelColor());

@@ -1,5 +1,7 @@
 #include "VantoKit/FoundationUI/Design/VantoDrawnOnce.h"
 
+#include "VantoKit/FoundationUI/Design/VantoRowBands.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QImage>
@@ -31,7 +33,7 @@ const QImage &drawn(const QRectF &area, const QString &key, const std::function<
     keptBytes += image.sizeInBytes();
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    draw(painter, area);
+    VantoRowBands::paint(painter, area, [&](QPainter &into) { draw(into, area); });
     painter.end();
     return *kept.insert(placed, image);
 }
@@ -47,12 +49,14 @@ void paint(QPainter &painter, const QRectF &area, const QString &key,
     if (device.type() > QTransform::TxTranslate || painter.compositionMode() != QPainter::CompositionMode_SourceOver
         || painter.opacity() < 1 || area.isEmpty() || area.width() * area.height() > kMostKeptArea || !qApp
         || QThread::currentThread() != qApp->thread()) {
-        draw(painter, area);
+        VantoRowBands::paint(painter, area, [&](QPainter &into) { draw(into, area); });
         return;
     }
     const QPointF at = device.map(area.topLeft());
     const QPointF within(at.x() - std::floor(at.x()), at.y() - std::floor(at.y()));
-    painter.drawImage(area.topLeft() - within, drawn(QRectF(within, area.size()), key, draw));
+    const QImage &image = drawn(QRectF(within, area.size()), key, draw);
+    // Under a clip of several rectangles a copy is a fill too.
+    VantoRowBands::paint(painter, area, [&](QPainter &into) { into.drawImage(area.topLeft() - within, image); });
 }
 
 } // namespace VantoDrawnOnce
