@@ -14,6 +14,7 @@ constexpr int kBandRows = 16;
 // A style's scroll bars, buttons and frames are lines and fills along the pixel grid, at most
 // two spans a row; a copied band costs a drawing of the whole control, so fewer, taller ones.
 constexpr int kCopiedBandRows = 40;
+constexpr qreal kMostRows = 1 << 16;
 
 } // namespace
 
@@ -35,7 +36,8 @@ int bandRows(const QPainter &painter, int atScaleOne)
 void paint(QPainter &painter, const QRectF &area, const std::function<void(QPainter &)> &draw)
 {
     const int rows = bandRows(painter, kBandRows);
-    if (rows == 0 || area.height() <= rows) {
+    // Taller than any window (or not a number): drawn at once rather than in countless bands.
+    if (rows == 0 || !(area.height() > rows && area.height() < kMostRows && std::isfinite(area.top()))) {
         draw(painter);
         return;
     }
@@ -58,7 +60,7 @@ void paint(QPainter &painter, const QRectF &area, const std::function<void(QPain
 void paintCopied(QPainter &painter, const QRect &area, const std::function<void(QPainter &)> &draw)
 {
     const int rows = bandRows(painter, kCopiedBandRows);
-    if (rows == 0 || area.height() <= rows || !painter.device()) {
+    if (rows == 0 || area.height() <= rows || area.height() >= kMostRows || !painter.device()) {
         draw(painter);
         return;
     }
