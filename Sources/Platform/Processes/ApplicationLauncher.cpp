@@ -7,13 +7,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,6 +88,91 @@ void removeOwnLog(int log, const char *logPath)
         ::unlink(logPath);
 }
 
+// A number in /proc/self/maps at `at`, in `base` (16 or 10); `at` moves past it.
+std::uintptr_t readNumber(const char *&at, int base)
+{
+    std::uintptr_t value = 0;
+    for (;; ++at) {
+        const char c = *at;
+        const int digit = c >= '0' && c <= '9' ? c - '0' : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0)
+            return value;
+        value = value * std::uintptr_t(base) + std::uintptr_t(digit);
+    }
+}
+
+void skip(const char *&at, char c)
+{
+    while (*at == c)
+        ++at;
+}
+
+// One line of /proc/self/maps: whether it is a private, writable, anonymous mapping (the main
+// heap among them) of at least `least` bytes, and where.
+bool isLargeAnonymousMapping(const char *line, std::size_t least, std::uintptr_t &start, std::uintptr_t &end)
+{
+    const char *at = line;
+    start = readNumber(at, 16);
+    if (*at++ != '-')
+        return false;
+    end = readNumber(at, 16);
+    if (std::strncmp(at, " rw-p ", 6) != 0 || end - start < least)
+        return false;
+    at += 6;
+    readNumber(at, 16); // offset
+    skip(at, ' ');
+    while (*at && *at != ' ') // device
+        ++at;
+    skip(at, ' ');
+    if (readNumber(at, 10) != 0) // a file's inode
+        return false;
+    skip(at, ' ');
+    return *at == '\0' || std::strcmp(at, "[heap]") == 0;
+}
+
+// Runs in a forked process that outlives the fork by far: unmaps what it took over of the
+// caller's heaps, large buffers and other threads' stacks, none of which it uses. Shared
+// with the caller since the fork, each page the caller writes while this process still
+// holds it is copied first: the window's thread of a studio that launched a clone paid for
+// that at every paint for as long as the clone ran. Keeps its own stack and thread storage;
+// only async-signal-safe calls, no allocation.
+void letGoOfInheritedMemory()
+{
+    constexpr std::size_t least = 1 << 20;
+    const int maps = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (maps < 0)
+        return;
+    struct Range {
+        std::uintptr_t start, end;
+    };
+    Range ranges[256];
+    std::size_t count = 0;
+    const auto own = reinterpret_cast<std::uintptr_t>(&count);
+    const auto storage = reinterpret_cast<std::uintptr_t>(&errno);
+    char chunk[4096];
+    char line[512];
+    std::size_t length = 0;
+    for (ssize_t n; (n = ::read(maps, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR);) {
+        for (ssize_t i = 0; i < n; ++i) {
+            if (chunk[i] != '\n') {
+                if (length + 1 < sizeof line)
+                    line[length++] = chunk[i];
+                continue;
+            }
+            line[length] = '\0';
+            length = 0;
+            std::uintptr_t start = 0;
+            std::uintptr_t end = 0;
+            if (count < std::size(ranges) && isLargeAnonymousMapping(line, least, start, end) &&
+                !(own >= start && own < end) && !(storage >= start && storage < end))
+                ranges[count++] = {start, end};
+        }
+    }
+    ::close(maps);
+    for (std::size_t i = 0; i < count; ++i)
+        ::munmap(reinterpret_cast<void *>(ranges[i].start), ranges[i].end - ranges[i].start);
+}
+
 // Runs in a forked process, only async-signal-safe calls: copies the start of what comes
 // through the pipe into the log and reads the rest into nothing, until every writer is gone.
 // Deaf to the terminal's signals, so that a program's writes to its standard error never
@@ -91,6 +180,12 @@ void removeOwnLog(int log, const char *logPath)
 // every writer is gone, the log goes unless the run ended in an error and left words in it.
 [[noreturn]] void keepStandardError(int pipeRead, const char *logPath, pid_t application)
 {
+    // The path lives in the caller's heap, which goes next (a path too long to open keeps it).
+    char ownPath[PATH_MAX];
+    if (std::strlen(logPath) < sizeof ownPath) {
+        logPath = std::strcpy(ownPath, logPath);
+        letGoOfInheritedMemory();
+    }
     const int null = ::open("/dev/null", O_RDWR);
     for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
         redirect(null, stream);

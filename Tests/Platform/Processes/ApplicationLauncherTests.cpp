@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <vector>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -186,4 +187,33 @@ TEST(ApplicationLauncher, ALogStaysOnlyWhileItsProgramRunsOrAfterItEndedInAnErro
     EXPECT_TRUE(eventually([&] { return !Platform::isProcessAlive(opened.pid); }));
     EXPECT_TRUE(eventually([&] { return !Platform::isProcessAlive(opened.logWriterPID); }));
     EXPECT_FALSE(QFileInfo::exists(log));
+}
+
+// The process that keeps a log lives as long as the program. It holds none of the caller's
+// memory: pages shared since the fork would be copied at each first write of the caller's.
+TEST(ApplicationLauncher, TheLogKeeperHoldsNoneOfTheCallersMemory)
+{
+    const auto anonymousKilobytes = [](qint32 pid) {
+        const QByteArray status = FileTesting::readFile(u"/proc/%1/status"_s.arg(pid));
+        const qsizetype at = status.indexOf("RssAnon:");
+        return at < 0 ? -1 : status.mid(at + 8, status.indexOf('\n', at) - at - 8).trimmed().split(' ').first().toLongLong();
+    };
+    // Touched in a buffer of its own and in the heap, as a window's thread does.
+    std::vector<char> buffer(64 << 20, 'x');
+    std::vector<std::vector<char>> pieces(4096, std::vector<char>(4096, 'y'));
+    QTemporaryDir dir;
+    const QString bundle = FixtureApps::make(dir.path(), FixtureApps::plain(u"Sleeper"_s));
+    FileTesting::writeFile(bundle + u"/Contents/MacOS/Sleeper"_s, "#!/bin/sh\necho started >&2\nexec sleep 60\n");
+    const QString log = dir.filePath(u"sleeper.log"_s);
+    const Platform::ApplicationLauncher::OpenedInstance opened = Platform::ApplicationLauncher::openAsNewInstance(bundle, {}, {}, log);
+    const Group group{opened.pid};
+    EXPECT_TRUE(eventually([&] { return FileTesting::readFile(log) == "started\n"; }));
+    EXPECT_GT(anonymousKilobytes(::getpid()), 64 * 1024 + 16 * 1024);
+    EXPECT_GE(anonymousKilobytes(opened.logWriterPID), 0);
+    EXPECT_LT(anonymousKilobytes(opened.logWriterPID), 8 * 1024);
+    // It still keeps the log and ends with its program.
+    ASSERT_EQ(::kill(opened.pid, SIGKILL), 0);
+    EXPECT_TRUE(eventually([&] { return !Platform::isProcessAlive(opened.logWriterPID); }));
+    EXPECT_TRUE(QFileInfo::exists(log));
+    EXPECT_EQ(buffer.back() + pieces.back().back(), 'x' + 'y');
 }
