@@ -128,6 +128,9 @@ TEST_F(Deleting, ACloneWithItsDataLeavesTheDiskAndEveryListMeasuredBefore)
     const QString profile = fileSize(sizes.profileDataBytes);
     const QString freed = fileSize(sizes.shortcutBundleBytes + sizes.thumbnailBytes + sizes.profileDataBytes);
     const QString files = QString::number(sizes.profileFileCount);
+    studio.previewIcon(a);
+    studio.previewIcon(b);
+    ASSERT_TRUE(eventuallyWithEvents([&] { return !studio.previewIcon(a).isNull() && !studio.previewIcon(b).isNull(); }));
 
     // The selection moves in the same turn as the record leaves the list: the inspector does
     // not close and open again a moment later, moving the cards under the pointer.
@@ -152,6 +155,9 @@ TEST_F(Deleting, ACloneWithItsDataLeavesTheDiskAndEveryListMeasuredBefore)
     EXPECT_FALSE(DockPinService::isPinned(b.shortcutBundlePath));
     EXPECT_FALSE(studio.profileSizes().contains(b.id));
     EXPECT_FALSE(studio.storageBreakdowns().contains(b.id));
+    // Its preview is let go of; the others' stay drawn from memory.
+    EXPECT_TRUE(studio.previewIcon(b).isNull());
+    EXPECT_FALSE(studio.previewIcon(a).isNull());
     EXPECT_EQ(studio.stripFigures().storageBytes,
               studio.storageBreakdown(a.id).totalBytes() + studio.storageBreakdown(c.id).totalBytes());
     EXPECT_EQ(studio.selectedCloneID(), a.id);

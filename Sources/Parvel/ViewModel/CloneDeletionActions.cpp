@@ -115,6 +115,7 @@ StudioTask CloneDeletionActions::executeDeleteClone(CloneInstance clone, bool de
     const QFuture<void> listed = vantoNextTurn();
     co_await listed;
     m_looks.forget(clone.id);
+    m_model.iconCache().forgetPreviewIcons(clone.id);
     m_saves.changeGroups([id = clone.id](QList<CloneWorkspaceGroup> &groups) {
         for (CloneWorkspaceGroup &group : groups)
             group.cloneIDs.removeAll(id);

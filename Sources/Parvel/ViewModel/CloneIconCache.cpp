@@ -118,12 +118,19 @@ void CloneIconCache::clearPreviewIcons(const QList<CloneInstance> &clones)
     QSet<QString> prefixes;
     for (const CloneInstance &clone : clones)
         prefixes.insert(previewKeyPrefix(clone.id));
-    const qsizetype prefixLength = previewKeyPrefix(QUuid()).size();
-    const QStringList keys = m_previews.keys();
-    for (const QString &key : keys)
-        if (prefixes.contains(key.left(prefixLength)))
-            m_previews.remove(key);
+    removePreviews(prefixes);
     // Each clone's own: the cards of every other clone stay as they are painted.
     for (const CloneInstance &clone : clones)
         emit previewIconReady(clone.id);
+}
+
+void CloneIconCache::forgetPreviewIcons(const QUuid &cloneID) { removePreviews({previewKeyPrefix(cloneID)}); }
+
+void CloneIconCache::removePreviews(const QSet<QString> &keyPrefixes)
+{
+    const qsizetype prefixLength = previewKeyPrefix(QUuid()).size();
+    const QStringList keys = m_previews.keys();
+    for (const QString &key : keys)
+        if (keyPrefixes.contains(key.left(prefixLength)))
+            m_previews.remove(key);
 }

@@ -38,6 +38,8 @@ public:
     QImage appIcon(const InstalledApp &app);
     // Forgets the previews of these clones: their pictures were made again.
     void clearPreviewIcons(const QList<CloneInstance> &clones);
+    // Lets go of a deleted clone's previews: nothing shows them again.
+    void forgetPreviewIcons(const QUuid &cloneID);
 
 signals:
     // A preview that was being made is in the cache now, or one was taken out of it (the
@@ -47,6 +49,8 @@ signals:
     void appIconReady(const QString &appPath);
 
 private:
+    // Takes out every preview whose key begins with one of these.
+    void removePreviews(const QSet<QString> &keyPrefixes);
     StudioTask composePreview(CloneInstance clone, QString key);
     StudioTask loadAppIcon(QString appPath);
 

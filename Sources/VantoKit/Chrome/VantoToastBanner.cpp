@@ -182,7 +182,9 @@ QString VantoToastBanner::withoutLeadingSign(const QString &message)
 
 void VantoToastBanner::paintEvent(QPaintEvent *)
 {
+    // Shown through a picture of the whole toast, made once per size: a kept copy of its
+    // ground would outlive the toast.
     QPainter painter(this);
-    VantoGlassShape::paint(painter, rect(), VantoGlassShape::capsule, QColor::fromRgbF(0, 0, 0, 0.84f),
-                           VantoGlassTokens::borderSubtle());
+    VantoGlassShape::drawAtOnce(painter, rect(), VantoGlassShape::capsule, QColor::fromRgbF(0, 0, 0, 0.84f),
+                                VantoGlassTokens::borderSubtle());
 }

@@ -1,6 +1,7 @@
 #include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 
 #include "VantoKit/FoundationUI/Design/VantoDrawnOnce.h"
+#include "VantoKit/FoundationUI/Design/VantoRowBands.h"
 
 #include <QPainter>
 
@@ -48,6 +49,11 @@ void paint(QPainter &painter, const QRectF &bounds, qreal cornerRadius, const QC
     VantoDrawnOnce::paint(painter, bounds, key, [&](QPainter &into, const QRectF &area) {
         draw(into, area, cornerRadius, fill, border);
     });
+}
+
+void drawAtOnce(QPainter &painter, const QRectF &bounds, qreal cornerRadius, const QColor &fill, const QColor &border)
+{
+    VantoRowBands::paint(painter, bounds, [&](QPainter &into) { draw(into, bounds, cornerRadius, fill, border); });
 }
 
 } // namespace VantoGlassShape

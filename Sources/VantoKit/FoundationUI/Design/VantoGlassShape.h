@@ -15,8 +15,13 @@ namespace VantoGlassShape {
 inline constexpr qreal capsule = -1;
 
 QPainterPath path(const QRectF &bounds, qreal cornerRadius);
-// Fills the shape; then, when `border` is valid, strokes it inside the edge.
+// Fills the shape; then, when `border` is valid, strokes it inside the edge. Drawn once per
+// size and copied after (VantoDrawnOnce).
 void paint(QPainter &painter, const QRectF &bounds, qreal cornerRadius, const QColor &fill,
            const QColor &border = QColor());
+// The same, drawn anew: for a picture that is itself kept, where a kept copy of the shape
+// would only hold memory.
+void drawAtOnce(QPainter &painter, const QRectF &bounds, qreal cornerRadius, const QColor &fill,
+                const QColor &border = QColor());
 
 } // namespace VantoGlassShape
