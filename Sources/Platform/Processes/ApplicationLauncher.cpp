@@ -51,6 +51,15 @@ private:
     std::vector<char *> m_pointers;
 };
 
+// A fork for a child that calls only async-signal-safe functions until it execs or ends:
+// without the fork handlers, and so without glibc taking every thread's heap lock while the
+// kernel copies the caller's address space, which for a studio of tens of megabytes held
+// the window's thread in its next allocation for 5 to 10 ms.
+pid_t forkProcess()
+{
+    return ::_Fork();
+}
+
 void sendReport(int fd, Report::Kind kind, int value)
 {
     const Report report{kind, value};
@@ -239,7 +248,7 @@ void letGoOfInheritedMemory()
 // with errno set when it could not be forked.
 pid_t forkApplication(int reportFd, const char *executable, char **argv, char **envp, const char *folder, int errorFd)
 {
-    const pid_t application = ::fork();
+    const pid_t application = forkProcess();
     if (application != 0)
         return application;
     ::setsid();
@@ -280,7 +289,7 @@ void reportStart(int reportFd, pid_t application)
         reportStart(reportFd, forkApplication(reportFd, executable, argv, envp, folder, -1));
         ::_exit(0);
     }
-    const pid_t writer = ::fork();
+    const pid_t writer = forkProcess();
     if (writer == 0) {
         ::setsid();
         const pid_t application = forkApplication(reportFd, executable, argv, envp, folder, logPipe[1]);
@@ -339,7 +348,7 @@ ApplicationLauncher::OpenedInstance ApplicationLauncher::openAsNewInstance(const
     char **envpData = envp.data();
     const QByteArray logPath = QFile::encodeName(standardErrorLog);
     const QByteArray folder = workingDirectory.isEmpty() ? QByteArray("/") : QFile::encodeName(workingDirectory);
-    const pid_t middle = ::fork();
+    const pid_t middle = forkProcess();
     if (middle == 0)
         startApplication(pipe[1], executablePath.constData(), argvData, envpData, folder.constData(),
                          logPath.isEmpty() ? nullptr : logPath.constData());
