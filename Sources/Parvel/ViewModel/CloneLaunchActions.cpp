@@ -13,6 +13,7 @@ using StudioText::number;
 
 namespace {
 
+constexpr std::chrono::milliseconds reportPaintTime{50};
 constexpr std::chrono::milliseconds launchSettleTime{500};
 constexpr std::chrono::milliseconds stopSettleTime{350};
 constexpr std::chrono::milliseconds stopAllSettleTime{400};
@@ -45,6 +46,10 @@ StudioTask CloneLaunchActions::launchClone(CloneInstance clone)
     const QString bundleName = QFileInfo(clone.shortcutBundlePath).fileName();
     const SteadyTime start = m_services.clock->steadyNow();
     const QUuid step = m_reports.addRunningStep(report, m_reports.text(u"Opening "_s + bundleName + u"…"_s, bundleName + u" açılıyor…"_s));
+    // Starting a program forks the studio, which holds the process's memory map while the
+    // kernel copies it: the window paints the report first, not waiting on that.
+    const QFuture<void> painted = m_services.sleeper->sleep(reportPaintTime);
+    co_await painted;
     const auto work = launchOnWorker(clone);
     const EngineResult<CloneStudioEngine::OwnLaunch> result = co_await work;
     if (!result.succeeded()) {
