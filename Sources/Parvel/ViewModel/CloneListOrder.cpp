@@ -272,8 +272,11 @@ std::shared_ptr<void> CloneListOrder::letGoOfLooksNotShown(bool searchShown, boo
         std::optional<QList<SearchText>> searchTexts;
         QList<SearchText> earlierSearchTexts;
         QHash<QString, QCollatorSortKey> nameKeys;
+        QList<CloneOrderFact> nextOrderFacts;
     };
     auto letGo = std::make_shared<LetGo>();
+    // Where the next change gathers its facts: allocated again then.
+    letGo->nextOrderFacts = std::exchange(m_nextOrderFacts, {});
     if (!searchShown) {
         letGo->searchTexts = std::exchange(m_searchTexts, std::nullopt);
         letGo->earlierSearchTexts = std::exchange(m_earlierSearchTexts, {});

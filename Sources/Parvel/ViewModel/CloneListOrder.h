@@ -40,10 +40,10 @@ public:
     // The order or a fact it sorts by changed, or with `clonesChanged` the clones themselves:
     // the order is made again from what still holds, and the search texts of changed records.
     void forget(bool clonesChanged);
-    // Lets go of the search texts while no search is shown and of the names' keys while the
-    // list is not in name order: made again at their next use. Returns what it let go of, to
-    // be freed where the caller lets go of it: tens of thousands of pieces freed on the
-    // studio's thread would hold up the window.
+    // Lets go of the search texts while no search is shown, of the names' keys while the list
+    // is not in name order and of the room the next order's facts are gathered in: made again
+    // at their next use. Returns what it let go of, to be freed where the caller lets go of
+    // it: tens of thousands of pieces freed on the studio's thread would hold up the window.
     std::shared_ptr<void> letGoOfLooksNotShown(bool searchShown, bool nameOrder);
     // How many times the whole list was sorted.
     quint64 ordersSorted() const { return m_ordersSorted; }
