@@ -24,6 +24,7 @@ import argparse
 import json
 import os
 import re
+import shutil
 import signal
 import socket
 import statistics
@@ -493,8 +494,10 @@ def round_of_actions(run, number, star_name):
 def keep_evidence(studio, scratch):
     """The screen and the studio's output, kept where the run's temporary folder is not."""
     folder = tempfile.mkdtemp(prefix="studio-real-failure-")
-    subprocess.run(["import", "-window", "root", os.path.join(folder, "screen.png")], env=studio.env,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # ImageMagick's import, where the machine has it: a failure is reported without it too.
+    if shutil.which("import"):
+        subprocess.run(["import", "-window", "root", os.path.join(folder, "screen.png")], env=studio.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     subprocess.run(["cp", os.path.join(scratch, "studio-output.log"), folder], stderr=subprocess.DEVNULL)
     log("the screen and the studio's output are in", folder)
 
