@@ -29,6 +29,14 @@ QString standardStream(qint32 pid, int fd)
     return QFileInfo(u"/proc/%1/fd/%2"_s.arg(pid).arg(fd)).symLinkTarget();
 }
 
+// A program that says one line on its standard error and then sleeps, started with `log`.
+Platform::ApplicationLauncher::OpenedInstance startSleeper(const QTemporaryDir &dir, const QString &log)
+{
+    const QString bundle = FixtureApps::make(dir.path(), FixtureApps::plain(u"Sleeper"_s));
+    FileTesting::writeFile(bundle + u"/Contents/MacOS/Sleeper"_s, "#!/bin/sh\necho started >&2\nexec sleep 60\n");
+    return Platform::ApplicationLauncher::openAsNewInstance(bundle, {}, {}, log);
+}
+
 } // namespace
 
 TEST(ApplicationLauncher, StartsTheBundleDetachedWithArgumentsAndEnvironment)
@@ -176,10 +184,8 @@ TEST(ApplicationLauncher, ALogStaysOnlyWhileItsProgramRunsOrAfterItEndedInAnErro
     }
 
     QTemporaryDir dir;
-    const QString bundle = FixtureApps::make(dir.path(), FixtureApps::plain(u"Sleeper"_s));
-    FileTesting::writeFile(bundle + u"/Contents/MacOS/Sleeper"_s, "#!/bin/sh\necho started >&2\nexec sleep 60\n");
     const QString log = dir.filePath(u"sleeper.log"_s);
-    const Platform::ApplicationLauncher::OpenedInstance opened = Platform::ApplicationLauncher::openAsNewInstance(bundle, {}, {}, log);
+    const Platform::ApplicationLauncher::OpenedInstance opened = startSleeper(dir, log);
     const Group group{opened.pid};
     EXPECT_TRUE(eventually([&] { return FileTesting::readFile(log) == "started\n"; }));
     ASSERT_EQ(::kill(opened.pid, SIGTERM), 0);
@@ -202,10 +208,8 @@ TEST(ApplicationLauncher, TheLogKeeperHoldsNoneOfTheCallersMemory)
     std::vector<char> buffer(64 << 20, 'x');
     std::vector<std::vector<char>> pieces(4096, std::vector<char>(4096, 'y'));
     QTemporaryDir dir;
-    const QString bundle = FixtureApps::make(dir.path(), FixtureApps::plain(u"Sleeper"_s));
-    FileTesting::writeFile(bundle + u"/Contents/MacOS/Sleeper"_s, "#!/bin/sh\necho started >&2\nexec sleep 60\n");
     const QString log = dir.filePath(u"sleeper.log"_s);
-    const Platform::ApplicationLauncher::OpenedInstance opened = Platform::ApplicationLauncher::openAsNewInstance(bundle, {}, {}, log);
+    const Platform::ApplicationLauncher::OpenedInstance opened = startSleeper(dir, log);
     const Group group{opened.pid};
     EXPECT_TRUE(eventually([&] { return FileTesting::readFile(log) == "started\n"; }));
     EXPECT_GT(anonymousKilobytes(::getpid()), 64 * 1024 + 16 * 1024);
