@@ -59,14 +59,6 @@ StudioTask CloneLaunchActions::launchClone(CloneInstance clone)
     }
     landOwnLaunch(report, clone, *result.value);
     const CloneProcessCoordinator::LaunchOutcome &outcome = result.value->outcome;
-    m_reports.completeStep(report, step, CloneStepOutcome::success, outcome.alreadyRunning ? m_reports.text(u"Focused"_s, u"Öne getirildi"_s) : m_reports.text(u"Launched"_s, u"Başlatıldı"_s), start);
-    m_reports.finishActionReport(report, CloneStepOutcome::success, u"✓ "_s + outcome.message);
-    // A save that fails says so after this.
-    m_reports.showToast(outcome.message, false);
-    // The record changes on a turn of its own: at 10,000 clones the list's change and the
-    // report's in one turn held the window for longer than a frame.
-    const QFuture<void> reported = vantoNextTurn();
-    co_await reported;
     // Only this launch's own fields, on the record as stored now: one deleted meanwhile stays deleted.
     m_saves.changeClones(
         [id = clone.id, now = m_services.clock->now(), started = !outcome.alreadyRunning](QList<CloneInstance> &clones) {
@@ -78,6 +70,14 @@ StudioTask CloneLaunchActions::launchClone(CloneInstance clone)
                     ++stored.launchCount;
             }
         });
+    // The report and the toast change on a turn of their own: at 10,000 clones the list's
+    // change and theirs in one turn held the window for longer than a frame.
+    const QFuture<void> listed = vantoNextTurn();
+    co_await listed;
+    m_reports.completeStep(report, step, CloneStepOutcome::success, outcome.alreadyRunning ? m_reports.text(u"Focused"_s, u"Öne getirildi"_s) : m_reports.text(u"Launched"_s, u"Başlatıldı"_s), start);
+    m_reports.finishActionReport(report, CloneStepOutcome::success, u"✓ "_s + outcome.message);
+    // A save that fails says so after this.
+    m_reports.showToast(outcome.message, false);
     const QFuture<void> pause = m_services.sleeper->sleep(launchSettleTime);
     co_await pause;
     // The others run as they did: only this clone is looked at.
