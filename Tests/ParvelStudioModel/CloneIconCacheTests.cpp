@@ -20,7 +20,8 @@ TEST_F(StudioTest, PreviewsAreCachedByWhatChangesTheirLook)
     EXPECT_EQ(ready.first().first().value<QUuid>(), mail.id);
     const QImage composed = cache.previewIcon(mail);
     ASSERT_FALSE(composed.isNull());
-    EXPECT_EQ(composed.width(), 128);
+    // Composed at 128 pixels and kept at the largest a view draws it (a sheet's 48 points).
+    EXPECT_EQ(composed.size(), QSize(48, 48));
 
     mail.iconStyle.hueDegrees += 90;
     mail.iconStyle.labelFontName = u"Serif"_s;
@@ -31,7 +32,7 @@ TEST_F(StudioTest, PreviewsAreCachedByWhatChangesTheirLook)
     ASSERT_TRUE(eventuallyWithEvents([&] { return ready.count() == 2; }));
     EXPECT_NE(cache.previewIcon(mail).cacheKey(), composed.cacheKey());
 
-    // A preview file is used as it is.
+    // A preview file is used as it is, no larger than a view draws it.
     CloneInstance stored = cloneNamed(u"Stored"_s);
     stored.previewIconPath = home.filePath(u"Thumbnails/stored.png"_s);
     QDir().mkpath(home.filePath(u"Thumbnails"_s));
@@ -41,35 +42,30 @@ TEST_F(StudioTest, PreviewsAreCachedByWhatChangesTheirLook)
     EXPECT_TRUE(cache.previewIcon(stored).isNull()); // read on a worker
     ASSERT_TRUE(eventuallyWithEvents([&] { return ready.count() == 3; }));
     const QImage fromFile = cache.previewIcon(stored);
-    EXPECT_EQ(fromFile.size(), QSize(64, 64));
+    EXPECT_EQ(fromFile.size(), QSize(48, 48));
     EXPECT_EQ(fromFile.pixelColor(10, 10), QColor(Qt::red));
 
-    // One far larger than a card draws it (the shortcut's own preview is 256 pixels) is kept at
-    // the composed size, and of a few hundred at most 2 MB are held at once: what the previews
-    // keep stays bounded, however many clones were shown.
-    QImage large(2000, 1000, QImage::Format_ARGB32);
+    // One far larger than a view draws it (the shortcut's own preview is 256 pixels) is kept at
+    // the size a sheet draws, and of a hundred shown only the last 32 are held: what the
+    // previews keep stays bounded, however many clones were shown.
+    QImage large(600, 300, QImage::Format_ARGB32);
     large.fill(Qt::green);
     const QString largeFile = home.filePath(u"Thumbnails/large.png"_s);
     ASSERT_TRUE(large.save(largeFile));
-    qint64 held = 0;
-    for (int i = 0; i < 300; ++i) {
-        CloneInstance big = cloneNamed(u"Big %1"_s.arg(i));
-        big.previewIconPath = largeFile;
-        cache.previewIcon(big);
-        ASSERT_TRUE(eventuallyWithEvents([&] { return !cache.previewIcon(big).isNull(); }));
-        const QImage shown = cache.previewIcon(big);
-        EXPECT_EQ(shown.size(), QSize(128, 64));
-        EXPECT_EQ(shown.pixelColor(100, 50), QColor(Qt::green));
-        held += shown.sizeInBytes();
+    QList<CloneInstance> big;
+    for (int i = 0; i < 100; ++i) {
+        big.append(cloneNamed(u"Big %1"_s.arg(i)));
+        big.last().previewIconPath = largeFile;
+        cache.previewIcon(big.last());
+        ASSERT_TRUE(eventuallyWithEvents([&] { return !cache.previewIcon(big.last()).isNull(); }));
+        const QImage shown = cache.previewIcon(big.last());
+        EXPECT_EQ(shown.size(), QSize(48, 24));
+        EXPECT_EQ(shown.pixelColor(20, 10), QColor(Qt::green));
     }
-    EXPECT_GT(held, 4 * 1024 * 1024);
-    qint64 stillHeld = 0;
-    for (int i = 0; i < 300; ++i) {
-        CloneInstance big = cloneNamed(u"Big %1"_s.arg(i));
-        big.previewIconPath = largeFile;
-        stillHeld += cache.previewIcon(big).sizeInBytes();
-    }
-    EXPECT_LE(stillHeld, 2 * 1024 * 1024 + 128 * 64 * 4);
+    int held = 0;
+    for (qsizetype i = big.size() - 1; i >= 0; --i)
+        held += cache.previewIcon(big.at(i)).isNull() ? 0 : 1;
+    EXPECT_EQ(held, 32);
 }
 
 TEST_F(StudioTest, AWebAppPreviewIgnoresAnySourceApplication)
@@ -92,7 +88,8 @@ TEST_F(StudioTest, AWebAppPreviewIgnoresAnySourceApplication)
     ASSERT_TRUE(eventuallyWithEvents([&] { return ready.count() == 1; }));
     EXPECT_EQ(published.count(), 1);
     const QImage expected = CloneIconComposer::composePreviewImage(CloneKind::webApp, std::nullopt, web.name, web.webURL,
-                                                                   web.iconStyle, DockEffectSettings::defaultSettings(), 0, 128);
+                                                                   web.iconStyle, DockEffectSettings::defaultSettings(), 0, 128)
+                                .scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     const QImage preview = cache.previewIcon(web);
     ASSERT_EQ(preview.size(), expected.size());
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(preview.constBits()), preview.sizeInBytes()),
@@ -103,11 +100,12 @@ TEST_F(StudioTest, AWebAppPreviewIgnoresAnySourceApplication)
     installed.name = u"Painted"_s;
     installed.path = app;
     QSignalSpy icons(&model, &CloneStudioViewModel::appIconReady);
-    EXPECT_NE(cache.appIcon(installed).size(), QSize(256, 256));
+    const QImage meanwhile = cache.appIcon(installed);
+    EXPECT_TRUE(meanwhile.isNull() || meanwhile.pixelColor(5, 5) != QColor(Qt::blue));
     ASSERT_TRUE(eventuallyWithEvents([&] { return icons.count() == 1; }));
     EXPECT_EQ(icons.first().first().toString(), app);
     const QImage icon = cache.appIcon(installed);
-    EXPECT_EQ(icon.size(), QSize(256, 256));
+    EXPECT_EQ(icon.size(), QSize(48, 48));
     EXPECT_EQ(icon.pixelColor(5, 5), QColor(Qt::blue));
     EXPECT_EQ(cache.appIcon(installed).cacheKey(), icon.cacheKey());
 }

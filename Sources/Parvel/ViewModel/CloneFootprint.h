@@ -48,10 +48,16 @@ QList<Entry> takenOverOrMade(const QList<CloneInstance> &clones, QList<Entry> ea
         for (qsizetype i = at; restShifted && i + 1 < std::max(earlier.size(), clones.size()); ++i)
             restShifted = takenOut ? keptIdOf(earlier.at(i + 1)) == clones.at(i).id : keptIdOf(earlier.at(i)) == clones.at(i + 1).id;
         if (restShifted) {
-            if (takenOut)
+            if (takenOut) {
                 earlier.removeAt(at);
-            else
-                earlier.insert(at, make(clones.at(at)));
+            } else {
+                // Room for this one only, put at the end and turned into place: grown by the
+                // list itself (an insert at the front grows it there), tens of thousands of
+                // entries would keep room for as many again for the studio's life.
+                earlier.reserve(clones.size());
+                earlier.append(make(clones.at(at)));
+                std::rotate(earlier.begin() + at, earlier.end() - 1, earlier.end());
+            }
         }
     }
     const auto sameClones = [&] {

@@ -3,14 +3,35 @@
 #include "Parvel/ViewModel/CloneStudioEngine.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
+// The size previews are composed at, and the largest any view draws one or an application's
+// icon: a sheet's 48 points (a card draws 46, the catalog 38).
 constexpr int previewPixelSize = 128;
+constexpr qreal largestShownPoints = 48;
+
+// The largest side a view draws at on this screen, in pixels: what is kept of a picture beyond
+// it is memory no view shows (a shortcut's 256-pixel icon holds 28 times a card's 48 pixels).
+int keptPixelSize()
+{
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1;
+    return std::min(previewPixelSize, int(std::ceil(largestShownPoints * ratio)));
+}
+
+QImage shrunkTo(QImage image, int side)
+{
+    if (image.width() <= side && image.height() <= side)
+        return image;
+    return image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
 
 QString flag(bool value) { return value ? u"true"_s : u"false"_s; }
 
@@ -47,7 +68,8 @@ QString previewKey(const CloneInstance &clone)
 
 QImage themeApplicationIcon()
 {
-    return QIcon::fromTheme(u"application-x-executable"_s).pixmap(QSize(previewPixelSize, previewPixelSize)).toImage();
+    const int side = keptPixelSize();
+    return QIcon::fromTheme(u"application-x-executable"_s).pixmap(QSize(side, side)).toImage();
 }
 
 } // namespace
@@ -69,25 +91,23 @@ StudioTask CloneIconCache::composePreview(CloneInstance clone, QString key)
     m_previewsInProgress.insert(key);
     const auto engine = m_services.engine;
     const auto work = runOnWorker(
-        [engine, clone] {
-            // A preview file is used as it is, no larger than the studio composes one: that is
-            // more than twice what a card (46 points) or a sheet (48) draws, and a file's own
-            // size (the shortcut's is 256 pixels) would hold four times the memory per preview.
+        [engine, clone, side = keptPixelSize()] {
+            // A preview file is used as it is, no larger than a view draws it.
             if (QFileInfo(clone.previewIconPath).isFile()) {
                 QImageReader reader(clone.previewIconPath);
-                if (const QSize size = reader.size(); size.width() > previewPixelSize || size.height() > previewPixelSize)
-                    reader.setScaledSize(size.scaled(previewPixelSize, previewPixelSize, Qt::KeepAspectRatio));
+                if (const QSize size = reader.size(); size.width() > side || size.height() > side)
+                    reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio));
                 if (QImage stored = reader.read(); !stored.isNull())
                     return stored;
             }
-            return engine->composePreviewImage(clone);
+            return shrunkTo(engine->composePreviewImage(clone), side);
         },
         m_language);
     const EngineResult<QImage> result = co_await work;
     m_previewsInProgress.remove(key);
     if (!result.succeeded())
         co_return;
-    m_previews.insert(key, new QImage(*result.value), result.value->sizeInBytes() / 1024 + 1);
+    m_previews.insert(key, new QImage(*result.value));
     emit previewIconReady(clone.id);
 }
 
@@ -104,7 +124,14 @@ StudioTask CloneIconCache::loadAppIcon(QString appPath)
 {
     m_appIconsInProgress.insert(appPath);
     const auto engine = m_services.engine;
-    const auto work = runOnWorker([engine, appPath] { return engine->applicationIcon(appPath); }, m_language);
+    const auto work = runOnWorker(
+        [engine, appPath, side = keptPixelSize()] {
+            std::optional<QImage> icon = engine->applicationIcon(appPath);
+            if (icon)
+                icon = shrunkTo(std::move(*icon), side);
+            return icon;
+        },
+        m_language);
     const EngineResult<std::optional<QImage>> result = co_await work;
     m_appIconsInProgress.remove(appPath);
     const bool own = result.succeeded() && *result.value && !(*result.value)->isNull();

@@ -16,8 +16,8 @@
 // The pictures the cards draw: each clone's preview, keyed by everything that changes how it
 // looks, and each installed application's icon. What is not cached yet is read or composed on
 // a worker while the view draws nothing (a preview) or the theme's icon (an application), and
-// announced once it is in. The previews are bounded by their size in memory: the cards on
-// show and those scrolled past lately. The model owns it and routes the views' calls here.
+// announced once it is in. Each is kept no larger than a view draws it on this screen, and the
+// previews are bounded in number: the cards on show and those scrolled past lately. The model owns it and routes the views' calls here.
 // Reads through the services' engine; its workers answer in the model's published language.
 class CloneIconCache : public QObject {
     Q_OBJECT
@@ -56,10 +56,10 @@ private:
 
     const CloneStudioServices &m_services;
     const VantoLanguage &m_language;
-    // Counted in kilobytes: 32 previews of the largest size kept, three times the cards a
-    // window shows. Each other clone shown adds to what stays resident until it is let go.
-    static constexpr qsizetype previewCacheKilobytes = 2 * 1024;
-    QCache<QString, QImage> m_previews{previewCacheKilobytes};
+    // Three times the cards a window shows, each no larger than a view draws it. Each other
+    // clone shown adds to what stays resident until it is let go.
+    static constexpr qsizetype previewsKept = 32;
+    QCache<QString, QImage> m_previews{previewsKept};
     QCache<QString, QImage> m_appIcons{256};
     QSet<QString> m_previewsInProgress;
     QSet<QString> m_appIconsInProgress;

@@ -19,7 +19,6 @@
 #include <QMap>
 #include <QPainter>
 #include <QPainterPath>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cmath>
@@ -322,7 +321,9 @@ QByteArray encodePNG(const QImage &image)
 
 // Every size of the icon file from the one render at its largest, each a halving of the next
 // larger (a box filter, as one scaling from the render would be, at a fraction of its cost),
-// all encoded at the same time.
+// encoded one after the other on the calling thread. The largest takes two thirds of the
+// time, so encoding them side by side saved a few milliseconds, on Qt's global pool: the pool
+// a window's large fills are split over, which then waited behind the encoding.
 QMap<int, QByteArray> encodeIconSizes(const QImage &full)
 {
     QList<int> sizes;
@@ -337,12 +338,12 @@ QMap<int, QByteArray> encodeIconSizes(const QImage &full)
             larger = larger.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         images.append(larger);
     }
-    const QList<QByteArray> encoded = QtConcurrent::blockingMapped(images, encodePNG);
     QMap<int, QByteArray> pngBySize;
     for (qsizetype i = 0; i < sizes.size(); ++i) {
-        if (encoded.at(i).isEmpty())
+        QByteArray encoded = encodePNG(images.at(i));
+        if (encoded.isEmpty())
             throw ParvelError::iconGenerationFailed(QStringLiteral("Failed to encode PNG icon frame."));
-        pngBySize.insert(sizes.at(i), encoded.at(i));
+        pngBySize.insert(sizes.at(i), std::move(encoded));
     }
     return pngBySize;
 }

@@ -3,6 +3,7 @@
 #include "VantoKit/FoundationUI/Design/VantoGlassShape.h"
 
 #include <QPainter>
+#include <QResizeEvent>
 
 VantoGlassSurface::VantoGlassSurface(qreal cornerRadius, const QColor &fill, const QColor &border, QWidget *parent)
     : QWidget(parent)
@@ -17,6 +18,7 @@ void VantoGlassSurface::setColors(const QColor &fill, const QColor &border)
 {
     if (m_fill == fill && m_border == border)
         return;
+    VantoGlassShape::forget(size(), m_cornerRadius, m_fill, m_border);
     m_fill = fill;
     m_border = border;
     update();
@@ -26,4 +28,17 @@ void VantoGlassSurface::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     VantoGlassShape::paint(painter, rect(), m_cornerRadius, m_fill, m_border);
+}
+
+void VantoGlassSurface::hideEvent(QHideEvent *event)
+{
+    VantoGlassShape::forget(size(), m_cornerRadius, m_fill, m_border);
+    QWidget::hideEvent(event);
+}
+
+void VantoGlassSurface::resizeEvent(QResizeEvent *event)
+{
+    if (event->oldSize().isValid())
+        VantoGlassShape::forget(event->oldSize(), m_cornerRadius, m_fill, m_border);
+    QWidget::resizeEvent(event);
 }

@@ -17,6 +17,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // The kept copy of a shape no longer shown is let go: a sheet closed, a section resized.
+    void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     qreal m_cornerRadius;

@@ -3,6 +3,7 @@
 #include "VantoKit/Chrome/VantoGlassButtonStyle.h"
 #include "VantoKit/Chrome/VantoGlassCard.h"
 #include "VantoKit/Chrome/VantoGlassInputField.h"
+#include "VantoKit/Chrome/VantoGlassSurface.h"
 #include "VantoKit/Chrome/VantoGroundBackground.h"
 #include "VantoKit/Chrome/VantoPrimaryButtonStyle.h"
 #include "VantoKit/Chrome/VantoSpinner.h"
@@ -28,6 +29,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 #include <memory>
 
@@ -430,17 +433,32 @@ TEST(VantoToastBanner, SignMessageCapsuleAndShadow)
     EXPECT_GE(longText->height(), longText->heightForWidth(longText->width()));
 }
 
-// A shape is drawn once per place within a pixel and copied after: one drawn half a pixel to
-// the right first must not lend its picture to one on a whole pixel, nor the other way round.
+// A widget painting one glass shape at `x`.
+class ShapeAt : public QWidget {
+public:
+    qreal x = 0;
+    QColor fill;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        VantoGlassShape::paint(painter, QRectF(x, 2, 20, 16), 0, fill);
+    }
+};
+
+// A shape a widget paints is drawn once per place within a pixel and copied after: one drawn
+// half a pixel to the right first must not lend its picture to one on a whole pixel, nor the
+// other way round.
 TEST(VantoGlassShape, ACopiedShapeKeepsItsPlaceWithinThePixel)
 {
-    const QColor fill(255, 255, 255);
+    ShapeAt widget;
+    widget.setAttribute(Qt::WA_TranslucentBackground);
+    widget.fill = QColor(255, 255, 255);
+    widget.resize(80, 20);
     const auto painted = [&](qreal x) {
-        QImage image(80, 20, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        VantoGlassShape::paint(painter, QRectF(x, 2, 20, 16), 0, fill);
-        return image;
+        widget.x = x;
+        return widget.grab().toImage();
     };
     for (const qreal first : {10.5, 10.0}) {
         SCOPED_TRACE(first);
@@ -461,4 +479,44 @@ TEST(VantoGlassShape, ACopiedShapeKeepsItsPlaceWithinThePixel)
     painter.end();
     const qreal border = 200 / 255.0 * 0.5, inside = 100 / 255.0 * 0.5;
     EXPECT_NEAR(faded.pixelColor(16, 2).alpha(), 255 * (border + inside * (1 - border)), 1.5);
+}
+
+// What a glass surface's copy holds goes when the surface is hidden or takes another size: a
+// sheet closed or a section resized leaves nothing behind. Painted into an image, a shape
+// keeps no copy: the picture is the caller's to keep.
+TEST(VantoGlassSurface, LetsGoOfItsCopyWhenHiddenOrResized)
+{
+    const auto inUse = [] {
+        const struct mallinfo2 info = ::mallinfo2();
+        return qint64(info.uordblks + info.hblkhd);
+    };
+    const QColor fill(40, 120, 200);
+    QWidget window;
+    window.resize(340, 240);
+    auto *surface = new VantoGlassSurface(12, fill, QColor(255, 255, 255, 80), &window);
+    surface->setGeometry(10, 10, 300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    const qint64 copy = 310 * 200 * 4;
+
+    qint64 before = inUse();
+    surface->resize(310, 200);
+    surface->repaint();
+    EXPECT_LT(inUse() - before, copy / 10) << "the copy at the size before is let go of";
+    EXPECT_EQ(window.grab().toImage().pixelColor(160, 110), fill);
+
+    before = inUse();
+    surface->hide();
+    EXPECT_GT(before - inUse(), copy * 9 / 10);
+
+    before = inUse();
+    QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const qint64 picture = inUse() - before;
+    QPainter painter(&image);
+    VantoGlassShape::paint(painter, QRectF(0, 0, 300, 200), 12, fill);
+    painter.end();
+    EXPECT_LT(inUse() - before - picture, copy / 10);
+    EXPECT_EQ(image.pixelColor(150, 100), fill);
 }

@@ -15,27 +15,39 @@ namespace {
 constexpr qreal kMostKeptArea = 320 * 200;
 constexpr qsizetype kMostKeptBytes = 4 << 20;
 
+struct Copies {
+    QHash<QString, QImage> images;
+    qsizetype bytes = 0;
+};
+
+Copies &kept()
+{
+    static Copies copies;
+    return copies;
+}
+
+// How a copy is found: its key, then where within a pixel it starts, then its size.
+QString sizeSuffix(const QSizeF &size) { return u',' + QString::number(size.width()) + u',' + QString::number(size.height()); }
+
 // The drawing at `area` in a transparent image as large as its far corner.
 const QImage &drawn(const QRectF &area, const QString &key, const std::function<void(QPainter &, const QRectF &)> &draw)
 {
-    static QHash<QString, QImage> kept;
-    static qsizetype keptBytes = 0;
-    const QString placed = key + u'\n' + QString::number(area.x()) + u',' + QString::number(area.y()) + u','
-                           + QString::number(area.width()) + u',' + QString::number(area.height());
-    if (const auto found = kept.constFind(placed); found != kept.constEnd())
+    Copies &copies = kept();
+    const QString placed = key + u'\n' + QString::number(area.x()) + u',' + QString::number(area.y()) + sizeSuffix(area.size());
+    if (const auto found = copies.images.constFind(placed); found != copies.images.constEnd())
         return *found;
     QImage image(int(std::ceil(area.right())), int(std::ceil(area.bottom())), QImage::Format_ARGB32_Premultiplied);
     // Emptied when full, so a stream of new sizes cannot grow it.
-    if (keptBytes + image.sizeInBytes() > kMostKeptBytes) {
-        kept.clear();
-        keptBytes = 0;
+    if (copies.bytes + image.sizeInBytes() > kMostKeptBytes) {
+        copies.images.clear();
+        copies.bytes = 0;
     }
-    keptBytes += image.sizeInBytes();
+    copies.bytes += image.sizeInBytes();
     image.fill(Qt::transparent);
     QPainter painter(&image);
     VantoRowBands::paint(painter, area, [&](QPainter &into) { draw(into, area); });
     painter.end();
-    return *kept.insert(placed, image);
+    return *copies.images.insert(placed, image);
 }
 
 } // namespace
@@ -48,7 +60,7 @@ void paint(QPainter &painter, const QRectF &area, const QString &key,
     const QTransform device = painter.deviceTransform();
     if (device.type() > QTransform::TxTranslate || painter.compositionMode() != QPainter::CompositionMode_SourceOver
         || painter.opacity() < 1 || area.isEmpty() || area.width() * area.height() > kMostKeptArea || !qApp
-        || QThread::currentThread() != qApp->thread()) {
+        || QThread::currentThread() != qApp->thread() || !painter.device() || painter.device()->devType() != QInternal::Widget) {
         VantoRowBands::paint(painter, area, [&](QPainter &into) { draw(into, area); });
         return;
     }
@@ -57,6 +69,21 @@ void paint(QPainter &painter, const QRectF &area, const QString &key,
     const QImage &image = drawn(QRectF(within, area.size()), key, draw);
     // Under a clip of several rectangles a copy is a fill too.
     VantoRowBands::paint(painter, area, [&](QPainter &into) { into.drawImage(area.topLeft() - within, image); });
+}
+
+void forget(const QString &key, const QSizeF &size)
+{
+    Copies &copies = kept();
+    const QString prefix = key + u'\n';
+    const QString suffix = sizeSuffix(size);
+    for (auto copy = copies.images.begin(); copy != copies.images.end();) {
+        if (copy.key().startsWith(prefix) && copy.key().endsWith(suffix)) {
+            copies.bytes -= copy->sizeInBytes();
+            copy = copies.images.erase(copy);
+        } else {
+            ++copy;
+        }
+    }
 }
 
 } // namespace VantoDrawnOnce

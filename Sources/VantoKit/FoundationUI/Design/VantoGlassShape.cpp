@@ -29,6 +29,12 @@ void draw(QPainter &painter, const QRectF &bounds, qreal cornerRadius, const QCo
     painter.restore();
 }
 
+QString keyOf(qreal cornerRadius, const QColor &fill, const QColor &border)
+{
+    return u"glassShape,"_s + QString::number(cornerRadius) + u',' + QString::number(fill.rgba64(), 16) + u','
+           + (border.isValid() ? QString::number(border.rgba64(), 16) : QString());
+}
+
 } // namespace
 
 namespace VantoGlassShape {
@@ -44,11 +50,14 @@ QPainterPath path(const QRectF &bounds, qreal cornerRadius)
 
 void paint(QPainter &painter, const QRectF &bounds, qreal cornerRadius, const QColor &fill, const QColor &border)
 {
-    const QString key = u"glassShape,"_s + QString::number(cornerRadius) + u',' + QString::number(fill.rgba64(), 16) + u','
-                        + (border.isValid() ? QString::number(border.rgba64(), 16) : QString());
-    VantoDrawnOnce::paint(painter, bounds, key, [&](QPainter &into, const QRectF &area) {
+    VantoDrawnOnce::paint(painter, bounds, keyOf(cornerRadius, fill, border), [&](QPainter &into, const QRectF &area) {
         draw(into, area, cornerRadius, fill, border);
     });
+}
+
+void forget(const QSizeF &size, qreal cornerRadius, const QColor &fill, const QColor &border)
+{
+    VantoDrawnOnce::forget(keyOf(cornerRadius, fill, border), size);
 }
 
 void drawAtOnce(QPainter &painter, const QRectF &bounds, qreal cornerRadius, const QColor &fill, const QColor &border)

@@ -19,6 +19,8 @@ QPainterPath path(const QRectF &bounds, qreal cornerRadius);
 // size and copied after (VantoDrawnOnce).
 void paint(QPainter &painter, const QRectF &bounds, qreal cornerRadius, const QColor &fill,
            const QColor &border = QColor());
+// Lets go of the copy `paint` kept of this shape at this size.
+void forget(const QSizeF &size, qreal cornerRadius, const QColor &fill, const QColor &border = QColor());
 // The same, drawn anew: for a picture that is itself kept, where a kept copy of the shape
 // would only hold memory.
 void drawAtOnce(QPainter &painter, const QRectF &bounds, qreal cornerRadius, const QColor &fill,
