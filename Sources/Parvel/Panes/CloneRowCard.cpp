@@ -438,8 +438,7 @@ void CloneRowCard::letGoOfPicturesNotShown(const QList<QWidget *> &cards)
 {
     QSet<QString> shown;
     for (const QWidget *card : cards) {
-        // In view, not only made: cards scrolled past stay in the column.
-        if (card->visibleRegion().isEmpty())
+        if (!card->isVisible())
             continue;
         const auto *row = static_cast<const CloneRowCard *>(card);
         shown.insert(row->groundKey());

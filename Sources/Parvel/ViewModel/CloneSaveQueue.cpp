@@ -2,6 +2,7 @@
 
 #include "Parvel/ViewModel/CloneStudioViewModel.h"
 #include "Platform/Files/HeapTuning.h"
+#include "Platform/Processes/BackgroundThreads.h"
 
 #include <QFutureWatcher>
 #include <QTimer>
@@ -118,6 +119,7 @@ void CloneSaveQueue::startSave(PendingSaves<T> &saves)
     // would copy the whole list. The file as this store left it, with these changes, is what
     // is shown already.
     saves.save = QtConcurrent::run(&studioWorkers(), [store = m_workerStore, update = saves.update, change = applyingEach(saves.running), language = m_model.language()]() -> SaveOutcome<T> {
+        Platform::yieldToInteractiveThreads();
         try {
             bool ownVersion = false;
             T stored = update(*store, change, language, &ownVersion);
@@ -249,6 +251,7 @@ QFuture<void> CloneSaveQueue::releaseIdleMemory()
     // Freed on the worker, before the heaps are trimmed.
     return QtConcurrent::run(&studioWorkers(), [stores = QList{m_workerStore, m_engineStore},
                                                 looks = m_model.letGoOfListLooksNotShown()]() mutable {
+        Platform::yieldToInteractiveThreads();
         looks.reset();
         for (const std::shared_ptr<ParvelStore> &store : stores)
             store->releaseKeptLists();

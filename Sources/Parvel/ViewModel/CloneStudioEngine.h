@@ -11,6 +11,7 @@
 #include "ParvelCore/Runtime/CacheCleaning.h"
 #include "ParvelCore/Runtime/LaunchAndStop.h"
 #include "ParvelCore/Runtime/StorageAndCopy.h"
+#include "Platform/Processes/BackgroundThreads.h"
 #include "VantoKit/Foundation/Localization/VantoLanguage.h"
 
 #include <QFuture>
@@ -154,13 +155,15 @@ struct EngineResult {
 // thousands of clones would freeze the window until they end.
 QThreadPool &studioWorkers();
 
-// Runs `work` on a worker. Nothing it throws escapes the worker: the description comes back.
+// Runs `work` on a worker, which gives way to the window's thread (yieldToInteractiveThreads).
+// Nothing it throws escapes the worker: the description comes back.
 template <class Work>
 auto runOnWorker(Work work, VantoLanguage language)
 {
     using Returned = std::invoke_result_t<Work>;
     using Value = std::conditional_t<std::is_void_v<Returned>, std::monostate, Returned>;
     return QtConcurrent::run(&studioWorkers(), [work = std::move(work), language]() -> EngineResult<Value> {
+        Platform::yieldToInteractiveThreads();
         try {
             if constexpr (std::is_void_v<Returned>) {
                 work();

@@ -14,6 +14,9 @@ void StudioStart::prepareProcess(const QString &storeRoot)
     // threads and waits for them all: waking eight idle threads held the window longer than
     // the fill itself.
     QThreadPool::globalInstance()->setMaxThreadCount(2);
+    // Those threads run as usual also when a worker that gives way to the window starts one
+    // (an image scaled there): the window waits for them.
+    QThreadPool::globalInstance()->setThreadPriority(QThread::NormalPriority);
     // What runs killed part-way left (bundles, profiles, staging folders, partial archives).
     WorkInProgress::removeAbandoned(ParvelStore(storeRoot));
 }

@@ -6,6 +6,7 @@
 #include "Platform/Files/Files.h"
 #include "Platform/Files/HeapTuning.h"
 #include "Platform/Formats/JsonElements.h"
+#include "Platform/Processes/BackgroundThreads.h"
 #include "VantoKit/Foundation/Localization/VantoText.h"
 
 #include <QDateTime>
@@ -215,6 +216,7 @@ StoredList<T> decodeElements(const QList<QByteArrayView> &elements, Decode decod
             // With no thread free (another store is decoding) or none to be started, no pooled
             // thread takes it: this one does, below.
             decodingThreads().tryStart([part] {
+                Platform::yieldToInteractiveThreads();
                 if (part->take())
                     part->decode();
             });

@@ -1,5 +1,6 @@
 #include "Platform/Processes/ApplicationLauncher.h"
 
+#include "Platform/Processes/BackgroundThreads.h"
 #include "Platform/System/Bundle.h"
 
 #include <QFile>
@@ -252,6 +253,7 @@ pid_t forkApplication(int reportFd, const char *executable, char **argv, char **
     if (application != 0)
         return application;
     ::setsid();
+    Platform::restoreUsualScheduling();
     const int null = ::open("/dev/null", O_RDWR);
     redirect(null, STDIN_FILENO);
     redirect(null, STDOUT_FILENO);

@@ -232,30 +232,30 @@ TEST_F(CloneList, GroundsNoCardDrawsAreLetGoOfOnceIdle)
     EXPECT_EQ(cards().at(1)->grab().toImage(), other);
 }
 
-// Each clone's icon is drawn once per preview and state and kept for the next paint; once the
-// studio is idle, the icons of clones scrolled past are let go of with the grounds.
-TEST_F(CloneList, IconsNoCardDrawsAreLetGoOfOnceIdle)
+// Each clone's icon is drawn once per preview and state and kept for the next paint, and let go
+// of with the grounds once no visible card draws it (a search left its clone out).
+TEST_F(CloneList, IconsNoCardDrawsAreLetGoOf)
 {
     const auto inUse = [] {
         const struct mallinfo2 info = ::mallinfo2();
         return qint64(info.uordblks + info.hblkhd);
     };
-    showNumberedClones(300, 3);
-    shot(u"clone-list-icons-top"_s);
-    const QList<CloneRowCard *> atTop = cards();
-    const qsizetype drawnAtTop =
-        std::count_if(atTop.cbegin(), atTop.cend(), [](const CloneRowCard *card) { return !card->visibleRegion().isEmpty(); });
-    ASSERT_GT(drawnAtTop, 3);
-    auto *scroll = child<QScrollArea>(pane, u"cloneListScroll"_s);
-    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-    shot(u"clone-list-icons-bottom"_s);
-    const QImage last = cards().constLast()->grab().toImage();
+    showNumberedClones(20, 2);
+    window->resize(window->width(), 1600);
+    shot(u"clone-list-icons"_s);
+    const QList<CloneRowCard *> made = cards();
+    const qsizetype drawn =
+        std::count_if(made.cbegin(), made.cend(), [](const CloneRowCard *card) { return !card->visibleRegion().isEmpty(); });
+    ASSERT_GT(drawn, 10);
+    const QImage first = made.constFirst()->grab().toImage();
 
+    for (CloneRowCard *card : made.mid(1))
+        card->hide();
     const qint64 before = inUse();
-    emit model->wentIdle();
+    CloneRowCard::letGoOfPicturesNotShown(rows()->cards());
     const qint64 icon = 50 * 50 * 4;
-    EXPECT_GT(before - inUse(), drawnAtTop * icon * 3 / 4) << "let go of " << (before - inUse()) / 1024 << " KB";
-    EXPECT_EQ(cards().constLast()->grab().toImage(), last);
+    EXPECT_GT(before - inUse(), (drawn - 1) * icon * 3 / 4) << "let go of " << (before - inUse()) / 1024 << " KB";
+    EXPECT_EQ(made.constFirst()->grab().toImage(), first);
 }
 
 // A star fills in again the starred clone's card alone, whether it stays in its row (an order by

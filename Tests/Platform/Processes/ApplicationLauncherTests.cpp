@@ -1,4 +1,5 @@
 #include "Platform/Processes/ApplicationLauncher.h"
+#include "Platform/Processes/BackgroundThreads.h"
 #include "Platform/Processes/Processes.h"
 #include "Support/FileTesting.h"
 #include "Support/FixtureApps.h"
@@ -11,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <thread>
 #include <vector>
+
+#include <sched.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -220,4 +224,29 @@ TEST(ApplicationLauncher, TheLogKeeperHoldsNoneOfTheCallersMemory)
     EXPECT_TRUE(eventually([&] { return !Platform::isProcessAlive(opened.logWriterPID); }));
     EXPECT_TRUE(QFileInfo::exists(log));
     EXPECT_EQ(buffer.back() + pieces.back().back(), 'x' + 'y');
+}
+
+// A worker that gives way to the window's thread runs as a batch thread, and only it: the
+// applications it starts, with a log or without, run with the usual scheduling, as they would
+// from any other thread.
+TEST(ApplicationLauncher, AProgramStartedFromAWorkerThatGivesWayRunsAsUsual)
+{
+    QTemporaryDir dir, other;
+    int workerPolicy = -1;
+    Platform::ApplicationLauncher::OpenedInstance logged, plain;
+    std::thread worker([&] {
+        Platform::yieldToInteractiveThreads();
+        Platform::yieldToInteractiveThreads();
+        workerPolicy = ::sched_getscheduler(0);
+        logged = startSleeper(dir, dir.filePath(u"sleeper.log"_s));
+        plain = startSleeper(other, QString());
+    });
+    worker.join();
+    const Group loggedGroup{logged.pid}, plainGroup{plain.pid};
+    EXPECT_EQ(workerPolicy, SCHED_BATCH);
+    EXPECT_EQ(::sched_getscheduler(0), SCHED_OTHER);
+    ASSERT_GT(logged.pid, 1);
+    ASSERT_GT(plain.pid, 1);
+    EXPECT_EQ(::sched_getscheduler(logged.pid), SCHED_OTHER);
+    EXPECT_EQ(::sched_getscheduler(plain.pid), SCHED_OTHER);
 }

@@ -1,6 +1,7 @@
 #include "Parvel/ViewModel/Editors/ClonePreviewWorker.h"
 
 #include "Parvel/ViewModel/CloneStudioEngine.h"
+#include "Platform/Processes/BackgroundThreads.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -23,6 +24,7 @@ void ClonePreviewWorker::start(Request request)
 {
     m_running = true;
     m_watcher.setFuture(QtConcurrent::run(&studioWorkers(), [request = std::move(request)] {
+        Platform::yieldToInteractiveThreads();
         try {
             return composeClonePreview(request.composer, request.inputs, request.style, DockEffectSettings::defaultSettings(),
                                        0, request.pixelSize);
