@@ -433,32 +433,17 @@ TEST(VantoToastBanner, SignMessageCapsuleAndShadow)
     EXPECT_GE(longText->height(), longText->heightForWidth(longText->width()));
 }
 
-// A widget painting one glass shape at `x`.
-class ShapeAt : public QWidget {
-public:
-    qreal x = 0;
-    QColor fill;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        VantoGlassShape::paint(painter, QRectF(x, 2, 20, 16), 0, fill);
-    }
-};
-
-// A shape a widget paints is drawn once per place within a pixel and copied after: one drawn
-// half a pixel to the right first must not lend its picture to one on a whole pixel, nor the
-// other way round.
+// A shape is drawn once per place within a pixel and copied after: one drawn half a pixel to
+// the right first must not lend its picture to one on a whole pixel, nor the other way round.
 TEST(VantoGlassShape, ACopiedShapeKeepsItsPlaceWithinThePixel)
 {
-    ShapeAt widget;
-    widget.setAttribute(Qt::WA_TranslucentBackground);
-    widget.fill = QColor(255, 255, 255);
-    widget.resize(80, 20);
+    const QColor fill(255, 255, 255);
     const auto painted = [&](qreal x) {
-        widget.x = x;
-        return widget.grab().toImage();
+        QImage image(80, 20, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        VantoGlassShape::paint(painter, QRectF(x, 2, 20, 16), 0, fill);
+        return image;
     };
     for (const qreal first : {10.5, 10.0}) {
         SCOPED_TRACE(first);
@@ -482,8 +467,7 @@ TEST(VantoGlassShape, ACopiedShapeKeepsItsPlaceWithinThePixel)
 }
 
 // What a glass surface's copy holds goes when the surface is hidden or takes another size: a
-// sheet closed or a section resized leaves nothing behind. Painted into an image, a shape
-// keeps no copy: the picture is the caller's to keep.
+// sheet closed or a section resized leaves nothing behind.
 TEST(VantoGlassSurface, LetsGoOfItsCopyWhenHiddenOrResized)
 {
     const auto inUse = [] {
@@ -509,14 +493,4 @@ TEST(VantoGlassSurface, LetsGoOfItsCopyWhenHiddenOrResized)
     before = inUse();
     surface->hide();
     EXPECT_GT(before - inUse(), copy * 9 / 10);
-
-    before = inUse();
-    QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    const qint64 picture = inUse() - before;
-    QPainter painter(&image);
-    VantoGlassShape::paint(painter, QRectF(0, 0, 300, 200), 12, fill);
-    painter.end();
-    EXPECT_LT(inUse() - before - picture, copy / 10);
-    EXPECT_EQ(image.pixelColor(150, 100), fill);
 }

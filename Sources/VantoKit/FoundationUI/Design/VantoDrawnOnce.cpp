@@ -60,7 +60,7 @@ void paint(QPainter &painter, const QRectF &area, const QString &key,
     const QTransform device = painter.deviceTransform();
     if (device.type() > QTransform::TxTranslate || painter.compositionMode() != QPainter::CompositionMode_SourceOver
         || painter.opacity() < 1 || area.isEmpty() || area.width() * area.height() > kMostKeptArea || !qApp
-        || QThread::currentThread() != qApp->thread() || !painter.device() || painter.device()->devType() != QInternal::Widget) {
+        || QThread::currentThread() != qApp->thread()) {
         VantoRowBands::paint(painter, area, [&](QPainter &into) { draw(into, area); });
         return;
     }

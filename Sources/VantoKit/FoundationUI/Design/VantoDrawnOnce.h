@@ -11,11 +11,10 @@ class QPainter;
 // Paints what `draw` paints in `area`, drawn once per key, size and place within a pixel and
 // copied after: a window repaints its buttons, chips and symbols by the dozen at each change,
 // and filling and stroking an outline costs far more than copying its pixels. Copies are kept
-// only for a widget painted on the window's thread (a worker painting an image draws anew, and
-// a picture drawn into a pixmap is kept by whoever draws it), under a plain translation at full
-// opacity (a see-through painter fades each part of a drawing apart, not the drawing as one),
-// up to a small card's size and a few megabytes in all; elsewhere `draw` paints directly.
-// `key` names everything else the drawing depends on.
+// only on the window's thread (a worker painting an image draws anew), under a plain
+// translation at full opacity (a see-through painter fades each part of a drawing apart, not
+// the drawing as one), up to a small card's size and a few megabytes in all; elsewhere `draw`
+// paints directly. `key` names everything else the drawing depends on.
 namespace VantoDrawnOnce {
 
 void paint(QPainter &painter, const QRectF &area, const QString &key,
