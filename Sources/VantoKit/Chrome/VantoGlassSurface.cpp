@@ -18,7 +18,7 @@ void VantoGlassSurface::setColors(const QColor &fill, const QColor &border)
 {
     if (m_fill == fill && m_border == border)
         return;
-    VantoGlassShape::forget(size(), m_cornerRadius, m_fill, m_border);
+    forgetCopyAt(size());
     m_fill = fill;
     m_border = border;
     update();
@@ -32,13 +32,22 @@ void VantoGlassSurface::paintEvent(QPaintEvent *)
 
 void VantoGlassSurface::hideEvent(QHideEvent *event)
 {
-    VantoGlassShape::forget(size(), m_cornerRadius, m_fill, m_border);
+    forgetCopyAt(size());
     QWidget::hideEvent(event);
 }
 
 void VantoGlassSurface::resizeEvent(QResizeEvent *event)
 {
     if (event->oldSize().isValid())
-        VantoGlassShape::forget(event->oldSize(), m_cornerRadius, m_fill, m_border);
+        forgetCopyAt(event->oldSize());
     QWidget::resizeEvent(event);
+}
+
+void VantoGlassSurface::forgetCopyAt(const QSize &at) const
+{
+    // A chip's copy is a few kilobytes, and shared by every chip of its size and colours on show
+    // (each card's): let go of as one leaves, the others would draw it again.
+    constexpr int smallestForgotten = 128 * 128;
+    if (at.width() * at.height() >= smallestForgotten)
+        VantoGlassShape::forget(at, m_cornerRadius, m_fill, m_border);
 }

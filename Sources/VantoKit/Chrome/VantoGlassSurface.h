@@ -22,6 +22,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void forgetCopyAt(const QSize &at) const;
+
     qreal m_cornerRadius;
     QColor m_fill;
     QColor m_border;
