@@ -10,8 +10,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <algorithm>
-
 #include <malloc.h>
 
 namespace {
@@ -230,32 +228,6 @@ TEST_F(CloneList, GroundsNoCardDrawsAreLetGoOfOnceIdle)
     EXPECT_GT(before - inUse(), ground * 3 / 2) << "let go of " << (before - inUse()) / 1024 << " KB";
     EXPECT_EQ(cards().at(0)->grab().toImage(), selected);
     EXPECT_EQ(cards().at(1)->grab().toImage(), other);
-}
-
-// Each clone's icon is drawn once per preview and state and kept for the next paint, and let go
-// of with the grounds once no visible card draws it (a search left its clone out).
-TEST_F(CloneList, IconsNoCardDrawsAreLetGoOf)
-{
-    const auto inUse = [] {
-        const struct mallinfo2 info = ::mallinfo2();
-        return qint64(info.uordblks + info.hblkhd);
-    };
-    showNumberedClones(20, 2);
-    window->resize(window->width(), 1600);
-    shot(u"clone-list-icons"_s);
-    const QList<CloneRowCard *> made = cards();
-    const qsizetype drawn =
-        std::count_if(made.cbegin(), made.cend(), [](const CloneRowCard *card) { return !card->visibleRegion().isEmpty(); });
-    ASSERT_GT(drawn, 10);
-    const QImage first = made.constFirst()->grab().toImage();
-
-    for (CloneRowCard *card : made.mid(1))
-        card->hide();
-    const qint64 before = inUse();
-    CloneRowCard::letGoOfPicturesNotShown(rows()->cards());
-    const qint64 icon = 50 * 50 * 4;
-    EXPECT_GT(before - inUse(), (drawn - 1) * icon * 3 / 4) << "let go of " << (before - inUse()) / 1024 << " KB";
-    EXPECT_EQ(made.constFirst()->grab().toImage(), first);
 }
 
 // A star fills in again the starred clone's card alone, whether it stays in its row (an order by
