@@ -166,7 +166,7 @@ CloneListPane::CloneListPane(CloneStudioViewModel &viewModel, QWidget *parent)
     for (auto signal : {&CloneStudioViewModel::selectedSectionChanged, &CloneStudioViewModel::searchQueryChanged,
                         &CloneStudioViewModel::sortOrderChanged})
         connect(&m_viewModel, signal, this, [this] { showClones(ListChange::view); });
-    connect(&m_viewModel, &CloneStudioViewModel::wentIdle, this, [this] { CloneRowCard::letGoOfGroundsNotShown(m_list->cards()); });
+    connect(&m_viewModel, &CloneStudioViewModel::wentIdle, this, [this] { CloneRowCard::letGoOfPicturesNotShown(m_list->cards()); });
     m_scroll->viewport()->installEventFilter(this);
     takeIDs();
     showClones(ListChange::view);

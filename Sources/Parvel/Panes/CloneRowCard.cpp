@@ -40,8 +40,8 @@ namespace {
 
 const QColor amber(245, 158, 11);
 
-// The grounds put in the pixmap cache, to take out those no card draws any more.
-QSet<QString> &cachedGrounds()
+// The grounds and icons put in the pixmap cache, to take out those no card draws any more.
+QSet<QString> &cachedPictures()
 {
     static QSet<QString> keys;
     return keys;
@@ -54,6 +54,7 @@ QPixmap cachedPicture(const QString &key, const QWidget &widget, const std::func
     QPixmap drawn;
     if (QPixmapCache::find(key, &drawn))
         return drawn;
+    cachedPictures().insert(key);
     const qreal ratio = widget.devicePixelRatioF();
     drawn = QPixmap(widget.size() * ratio);
     drawn.setDevicePixelRatio(ratio);
@@ -92,6 +93,7 @@ public:
         update();
     }
     bool isRunning() const { return m_running; }
+    const QString &pictureKey() const { return m_pictureKey; }
 
 protected:
     // Drawn once per picture and state, for every card that shows them: scaling the preview
@@ -100,8 +102,8 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         const QImage preview = m_viewModel.previewIcon(m_clone);
-        const QString key = u"cloneCardIcon:%1:%2:%3"_s.arg(preview.cacheKey()).arg(m_running).arg(devicePixelRatioF());
-        paintPicture(*this, cachedPicture(key, *this, [&](QPainter &painter) { draw(painter, preview); }));
+        m_pictureKey = u"cloneCardIcon:%1:%2:%3"_s.arg(preview.cacheKey()).arg(m_running).arg(devicePixelRatioF());
+        paintPicture(*this, cachedPicture(m_pictureKey, *this, [&](QPainter &painter) { draw(painter, preview); }));
         // Whether the clone's own icon is on screen, not the placeholder: the end-to-end probe reads it.
         setProperty("iconShown", !preview.isNull());
     }
@@ -124,6 +126,7 @@ private:
     CloneStudioViewModel &m_viewModel;
     CloneInstance m_clone;
     bool m_running = false;
+    QString m_pictureKey;
 };
 
 namespace {
@@ -431,18 +434,23 @@ QString CloneRowCard::groundKey() const
     return u"cloneRowCard/%1x%2@%3/%4/%5/%6"_s.arg(width()).arg(height()).arg(devicePixelRatioF()).arg(m_selected).arg(ground.rgba()).arg(outline.rgba());
 }
 
-void CloneRowCard::letGoOfGroundsNotShown(const QList<QWidget *> &cards)
+void CloneRowCard::letGoOfPicturesNotShown(const QList<QWidget *> &cards)
 {
     QSet<QString> shown;
-    for (const QWidget *card : cards)
+    for (const QWidget *card : cards) {
+        const auto *row = static_cast<const CloneRowCard *>(card);
+        // Every card's own icon stays, also one kept hidden for its row's return (an order
+        // changed back): what goes are icons of previews made again and of clones gone.
+        shown.insert(row->m_icon->pictureKey());
         if (card->isVisible())
-            shown.insert(static_cast<const CloneRowCard *>(card)->groundKey());
-    for (auto key = cachedGrounds().begin(); key != cachedGrounds().end();) {
+            shown.insert(row->groundKey());
+    }
+    for (auto key = cachedPictures().begin(); key != cachedPictures().end();) {
         if (shown.contains(*key)) {
             ++key;
         } else {
             QPixmapCache::remove(*key);
-            key = cachedGrounds().erase(key);
+            key = cachedPictures().erase(key);
         }
     }
 }
@@ -463,7 +471,6 @@ void CloneRowCard::paintEvent(QPaintEvent *)
         } else {
             VantoGlassShape::paint(painter, box, 13, Qt::transparent, outline);
         }
-        cachedGrounds().insert(key);
     }));
 }
 

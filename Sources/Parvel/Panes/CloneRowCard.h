@@ -40,9 +40,10 @@ public:
     static QString liveText(const CloneRuntimeStatus &status, VantoLanguage language);
     // The tags after the source text, in their order, with their colours.
     static QList<std::pair<QString, QColor>> metaTags(const CloneInstance &clone, bool bundleMissing, VantoLanguage language);
-    // Takes the drawn grounds out of the pixmap cache except those the visible `cards` draw:
-    // each is half a megabyte, one per width and selection the list has had.
-    static void letGoOfGroundsNotShown(const QList<QWidget *> &cards);
+    // Takes the drawn grounds and icons out of the pixmap cache except the grounds the visible
+    // `cards` draw and the icons of all `cards`: a ground is half a megabyte, one per width and
+    // selection the list has had, and an icon is drawn again for each preview made again.
+    static void letGoOfPicturesNotShown(const QList<QWidget *> &cards);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 #include <malloc.h>
 
 namespace {
@@ -228,6 +230,32 @@ TEST_F(CloneList, GroundsNoCardDrawsAreLetGoOfOnceIdle)
     EXPECT_GT(before - inUse(), ground * 3 / 2) << "let go of " << (before - inUse()) / 1024 << " KB";
     EXPECT_EQ(cards().at(0)->grab().toImage(), selected);
     EXPECT_EQ(cards().at(1)->grab().toImage(), other);
+}
+
+// Each clone's icon is drawn once per preview and state and kept for the next paint; an icon of
+// a preview made again (a rebuild, a rename) is let go of with the grounds.
+TEST_F(CloneList, IconsOfPreviewsMadeAgainAreLetGoOf)
+{
+    const auto inUse = [] {
+        const struct mallinfo2 info = ::mallinfo2();
+        return qint64(info.uordblks + info.hblkhd);
+    };
+    const QList<CloneInstance> clones = showNumberedClones(20, 2);
+    window->resize(window->width(), 1600);
+    shot(u"clone-list-icons"_s);
+    const QList<CloneRowCard *> made = cards();
+    const qsizetype drawn =
+        std::count_if(made.cbegin(), made.cend(), [](const CloneRowCard *card) { return !card->visibleRegion().isEmpty(); });
+    ASSERT_GT(drawn, 10);
+
+    model->iconCache().clearPreviewIcons(clones);
+    shot(u"clone-list-icons-again"_s);
+    const QImage first = made.constFirst()->grab().toImage();
+    const qint64 before = inUse();
+    CloneRowCard::letGoOfPicturesNotShown(rows()->cards());
+    const qint64 icon = 50 * 50 * 4;
+    EXPECT_GT(before - inUse(), drawn * icon * 3 / 4) << "let go of " << (before - inUse()) / 1024 << " KB";
+    EXPECT_EQ(made.constFirst()->grab().toImage(), first);
 }
 
 // A star fills in again the starred clone's card alone, whether it stays in its row (an order by
