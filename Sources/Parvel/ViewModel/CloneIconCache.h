@@ -17,7 +17,8 @@
 // looks, and each installed application's icon. What is not cached yet is read or composed on
 // a worker while the view draws nothing (a preview) or the theme's icon (an application), and
 // announced once it is in. Each is kept no larger than a view draws it on this screen, and the
-// previews are bounded in number: the cards on show and those scrolled past lately. The model owns it and routes the views' calls here.
+// previews are bounded in number: the cards on show and those scrolled past lately. The model
+// owns it and routes the views' calls here.
 // Reads through the services' engine; its workers answer in the model's published language.
 class CloneIconCache : public QObject {
     Q_OBJECT
